@@ -1,0 +1,19 @@
+#pragma once
+// Two DOS services beside the file layer, without ECode and without the capture.
+#include <cstdint>
+#include <string>
+
+#include "doslayer/file_layer.h"
+
+namespace relevel {
+
+// Every kind of directory entry but the volume label.
+constexpr uint16_t search_all_but_label = 0x00F7;
+
+// Counts the directory entries that match name (NUL-terminated); 0 when the search fails.
+void count_matching_files(FileLayer& layer, const std::string& name, uint16_t& count);
+
+// Closes handle; rc gets 0, or DOS's own error code when the close fails.
+void close_with_rc(FileLayer& layer, const uint16_t& handle, uint16_t& rc);
+
+}  // namespace relevel

@@ -1,0 +1,16 @@
+#pragma once
+// Start-up, the title screen and the phases of a run in their fixed order.
+#include <cstdint>
+
+namespace relevel {
+
+struct RunState;
+
+// The DOS version as major x 100 + minor.
+int16_t dos_version(RunState& state);
+
+// Start-up, title screen, file checks, dialogue, conversion. Never returns: every run ends
+// in program_end.
+[[noreturn]] void main_sequence(RunState& state);
+
+}  // namespace relevel

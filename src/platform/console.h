@@ -1,0 +1,42 @@
+#pragma once
+// The text console: an 80x25 character screen with a cursor and a colour pair.
+// Rows and columns are 1-based. Every text is code page 437 bytes.
+#include <string>
+#include <string_view>
+
+namespace relevel {
+
+constexpr int screen_rows = 25;
+constexpr int screen_columns = 80;
+
+class Console {
+public:
+    virtual ~Console() = default;
+    // Clears the whole screen in the colours in effect; the cursor goes to row 1, column 1.
+    virtual void clear_screen() = 0;
+    // Moves the cursor to row, column.
+    virtual void move_to(int row, int column) = 0;
+    // Moves the cursor to row, keeping the column.
+    virtual void move_to_row(int row) = 0;
+    // Moves the cursor to column, keeping the row.
+    virtual void move_to_column(int column) = 0;
+    // Prints text at the cursor in the colours in effect, without a line end; the cursor
+    // moves past it, wrapping to the next row after column 80. Never scrolls the screen.
+    virtual void print(std::string_view text) = 0;
+    // Ends the line: the cursor goes to column 1 of the next row; on row 25 the screen scrolls.
+    virtual void print_line_end() = 0;
+    // Sets the colours of later clears and prints: foreground 0-31 (16-31 blink), background 0-7.
+    virtual void set_colours(int foreground, int background) = 0;
+    // Reads one typed line, echoed from the cursor, ended by Enter (not part of the text).
+    // Throws SignalEnd when a terminating signal arrives while it waits.
+    virtual std::string read_line() = 0;
+    // Takes one waiting key from the keyboard, if there is one; true when a key was taken.
+    // Never waits. Throws SignalEnd when a terminating signal has arrived.
+    virtual bool key_pressed() = 0;
+    // Sounds the terminal's bell.
+    virtual void bell() = 0;
+    // Sends every change not yet shown to the terminal now.
+    virtual void present() = 0;
+};
+
+}  // namespace relevel

@@ -1,0 +1,98 @@
+#pragma once
+// The DOS services (INT 21h) that the file layer and the DOS queries call, with DOS's own
+// results: a carry-style failure flag and a DOS error code, or the service's result.
+#include <cstdint>
+#include <string_view>
+
+namespace relevel {
+
+// Outcome of one DOS service: failed is the carry flag, error the DOS error code when set.
+struct DosResult {
+    bool failed = false;
+    uint16_t error = 0;
+};
+
+inline DosResult dos_ok() { return {}; }
+inline DosResult dos_error(uint16_t code) { return {true, code}; }
+
+// DOS error codes used by the program and its hosts.
+namespace dos_err {
+constexpr uint16_t invalid_function = 1;
+constexpr uint16_t file_not_found = 2;
+constexpr uint16_t path_not_found = 3;
+constexpr uint16_t too_many_open_files = 4;
+constexpr uint16_t access_denied = 5;
+constexpr uint16_t invalid_handle = 6;
+constexpr uint16_t insufficient_memory = 8;
+constexpr uint16_t invalid_access_code = 12;
+constexpr uint16_t no_more_files = 18;
+constexpr uint16_t sharing_violation = 32;
+constexpr uint16_t lock_violation = 33;
+constexpr uint16_t disk_full = 39;
+constexpr uint16_t fail_on_int24 = 83;
+}  // namespace dos_err
+
+// DOS critical-error codes (the low byte of DI handed to the INT 24h handler).
+namespace critical_err {
+constexpr uint16_t write_protect = 0x00;
+constexpr uint16_t not_ready = 0x02;
+constexpr uint16_t write_fault = 0x0A;
+constexpr uint16_t read_fault = 0x0B;
+constexpr uint16_t general_failure = 0x0C;
+}  // namespace critical_err
+
+// Answers of an INT 24h handler in AL.
+namespace critical_answer {
+constexpr uint8_t ignore = 0;
+constexpr uint8_t retry = 1;
+constexpr uint8_t abort = 2;
+constexpr uint8_t fail = 3;
+}  // namespace critical_answer
+
+// What interrupt 24h points at: called by DOS on a device-level error during a service.
+class CriticalErrorHandler {
+public:
+    virtual ~CriticalErrorHandler() = default;
+    // di holds the critical-error code in its low byte; returns the answer (critical_answer).
+    virtual uint8_t on_critical_error(uint16_t di) = 0;
+};
+
+// The DOS find record that becomes the disk transfer area during a search.
+struct FindArea {
+    uint8_t bytes[43] = {};
+};
+
+class DosServices {
+public:
+    virtual ~DosServices() = default;
+    // 30h: the DOS version; major and minor (3.30 gives 3 and 30).
+    virtual void version(uint8_t& major, uint8_t& minor) = 0;
+    // 3Dh: opens an existing file; name ends in a NUL byte; mode is the DOS open mode byte.
+    virtual DosResult open(std::string_view name, uint8_t mode, uint16_t& handle) = 0;
+    // 3Eh: closes a handle.
+    virtual DosResult close(uint16_t handle) = 0;
+    // 3Fh: reads up to count bytes at the handle's position; moved gets 0..count (short at end).
+    virtual DosResult read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& moved) = 0;
+    // 40h: writes count bytes at the handle's position; moved gets the bytes written.
+    virtual DosResult write(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                            uint16_t& moved) = 0;
+    // 42h: moves the position by offset from the start (method 0), current (1) or end (2);
+    // position gets the new position from the start.
+    virtual DosResult move_position(uint16_t handle, uint8_t method, int32_t offset,
+                                    uint32_t& position) = 0;
+    // 1Ah: makes area the disk transfer area for later searches.
+    virtual void set_transfer_area(FindArea* area) = 0;
+    // 4Eh: starts a search for name (NUL-terminated, may hold wildcards) with the attribute;
+    // fails (18, 2 or 3) when nothing matches.
+    virtual DosResult find_first(std::string_view name, uint16_t attribute) = 0;
+    // 4Fh: the next match of the search in the transfer area; fails (18) when there is none.
+    virtual DosResult find_next() = 0;
+    // 35h for interrupt 24h: the handler in force; nullptr stands for the platform's own.
+    virtual CriticalErrorHandler* critical_vector() = 0;
+    // 25h for interrupt 24h: installs handler (nullptr puts back the platform's own).
+    virtual void set_critical_vector(CriticalErrorHandler* handler) = 0;
+    // Closes every file that the platform's own file services hold open.
+    virtual void close_all_files() = 0;
+};
+
+}  // namespace relevel

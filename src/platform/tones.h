@@ -1,0 +1,16 @@
+#pragma once
+// The tone generator.
+
+namespace relevel {
+
+// One clock tick of the PC timer: 1/18.2 of a second.
+constexpr double clock_tick_seconds = 1.0 / 18.2;
+
+class ToneGenerator {
+public:
+    virtual ~ToneGenerator() = default;
+    // Sounds a tone of frequency_hz for `ticks` clock ticks; returns when it has ended.
+    virtual void play(int frequency_hz, int ticks) = 0;
+};
+
+}  // namespace relevel

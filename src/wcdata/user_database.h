@@ -1,0 +1,28 @@
+#pragma once
+// ALLUSERS.DAT: the header, the user records and the rewrite of a record's level field.
+#include <cstdint>
+#include <string>
+
+namespace relevel {
+
+struct RunState;
+
+enum class UserRecordStatus { active = 0, inactive = 1, end_of_data = 2 };
+
+struct UserRecordView {
+    std::string user_name;       // 0-25 bytes
+    std::string security_level;  // 0-10 bytes
+};
+
+// Opens user_file_path read/write, takes the record length from the header into
+// state.user_record_length and sizes the record buffer to it. The caller refuses a file
+// whose record length is below allusers_layout::shortest_record before reading records.
+void open_user_database(RunState& state);
+
+// Reads user record n into the record buffer; fills view unless the result is end_of_data.
+UserRecordStatus read_user_record(RunState& state, int32_t n, UserRecordView& view);
+
+// Puts new_level_field over bytes 124-134 of the buffered record n and writes it back.
+void rewrite_user_level(RunState& state, int32_t n, const std::string& new_level_field);
+
+}  // namespace relevel

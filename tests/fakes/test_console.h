@@ -1,0 +1,72 @@
+#pragma once
+// The console of the tests: the shadow screen, typed lines and keys from queues, and a
+// log of bells and presents. read_line echoes the typed text like the terminal console
+// (it stops before column 79) and gives the empty line when the queue is empty.
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "host/shadow_screen.h"
+#include "platform/console.h"
+#include "platform/signals.h"
+
+namespace relevel::fakes {
+
+class TestConsole final : public Console {
+public:
+    void clear_screen() override { screen.clear(); }
+    void move_to(int row, int column) override { screen.move_to(row, column); }
+    void move_to_row(int row) override { screen.move_to_row(row); }
+    void move_to_column(int column) override { screen.move_to_column(column); }
+    void print(std::string_view text) override { screen.put(text); }
+    void print_line_end() override { screen.line_end(); }
+    void set_colours(int foreground, int background) override {
+        screen.set_colours(foreground, background);
+    }
+    std::string read_line() override {
+        ++presents;
+        if (on_read_line) on_read_line();
+        if (lines.empty()) return {};
+        std::string line = lines.front();
+        lines.pop_front();
+        std::string echoed;
+        for (char c : line) {
+            if (screen.column() + static_cast<int>(echoed.size()) >= 79) break;
+            echoed += c;
+        }
+        screen.put(echoed);
+        return echoed;
+    }
+    bool key_pressed() override {
+        ++key_checks;
+        if (on_key_check) on_key_check();
+        if (keys <= 0) return false;
+        --keys;
+        return true;
+    }
+    void bell() override { ++bells; }
+    void present() override { ++presents; }
+
+    ShadowScreen screen;
+    std::deque<std::string> lines;  // lines the operator types, in order
+    int keys = 0;                   // keys waiting in the keyboard buffer
+    int key_checks = 0;
+    int bells = 0;
+    int presents = 0;
+    // Called before each read_line and key check; may throw (a signal, a run-time error).
+    std::function<void()> on_read_line;
+    std::function<void()> on_key_check;
+};
+
+// Signals that arrive when the test says so.
+class FakeSignals final : public Signals {
+public:
+    int take_pending() override {
+        int n = pending;
+        pending = 0;
+        return n;
+    }
+    int pending = 0;
+};
+
+}  // namespace relevel::fakes
