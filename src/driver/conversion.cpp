@@ -1,0 +1,113 @@
+// The pass over the user database.
+#include "driver/conversion.h"
+
+#include <string>
+
+#include "driver/file_checks.h"
+#include "driver/run_state.h"
+#include "errors/program_end.h"
+#include "screen/colour.h"
+#include "screen/frame.h"
+#include "screen/wait.h"
+#include "wcdata/layouts.h"
+#include "wcdata/record_access.h"
+#include "wcdata/user_database.h"
+
+namespace relevel {
+
+namespace {
+
+constexpr int value_column = 34;
+constexpr std::size_t name_columns = 30;  // the user name and its tail of spaces
+constexpr std::size_t level_tail = 10;
+
+// A number as the messages write it: one space before it when it is not negative.
+std::string number_text(int32_t n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+
+void set_up_screen(RunState& state) {
+    Console& console = state.platform.console;
+    wait_seconds(state.screen, 1);
+    clear_rows(state.screen, 7, 22);
+    set_colour(state.screen, 15, 1);
+    console.move_to_row(8);
+    show_message(state.screen, "Converting " + state.old_level + " to " + state.new_level);
+    console.move_to_row(10);
+    show_message(state.screen, "Scanning Wildcat! User database for changes");
+    console.move_to(12, 18);
+    set_colour(state.screen, 14, 1);
+    console.print("     User Name: ");
+    console.move_to(14, 18);
+    console.print("Security Level: ");
+    set_colour(state.screen, 11, 1);
+}
+
+// A record length that cannot hold the level field would put reads and the rewrite
+// outside the record: such a file is left alone before any record is read.
+void refuse_short_records(RunState& state) {
+    if (state.user_record_length >= static_cast<int32_t>(allusers_layout::shortest_record))
+        return;
+    close_data_file(state);
+    set_colour(state.screen, 15, 0);
+    exit_with_message(state, 22,
+                      "ALLUSERS.DAT record length" + number_text(state.user_record_length) +
+                          " is too short -- nothing done.");
+}
+
+void show_record(RunState& state, const UserRecordView& view) {
+    Console& console = state.platform.console;
+    console.move_to(12, value_column);
+    console.print(view.user_name);
+    std::size_t tail = view.user_name.size() < name_columns ? name_columns - view.user_name.size() : 0;
+    console.print(std::string(tail, ' '));
+    console.move_to(14, value_column);
+    console.print(view.security_level);
+    console.print(std::string(level_tail, ' '));
+}
+
+[[noreturn]] void summary(RunState& state) {
+    state.exit_status = exit_status::converted;
+    Console& console = state.platform.console;
+    console.move_to_row(18);
+    set_colour(state.screen, 15, 0);
+    if (state.modified_count == 0) {
+        show_message(state.screen, "NO user records matched " + state.old_level);
+    } else {
+        show_message(state.screen, number_text(state.modified_count) + " user record" +
+                                       (state.modified_count == 1 ? "" : "s") + " modified.");
+        console.move_to_row(20);
+        show_message(state.screen, "IMPORTANT: You MUST run WCREPAIR to correct USER record KEYS");
+    }
+    program_end(state);
+}
+
+}  // namespace
+
+void convert_user_database(RunState& state) {
+    set_up_screen(state);
+
+    state.error_context = "ERROR reading ALLUSERS.DAT";
+    open_user_database(state);
+    refuse_short_records(state);
+
+    state.record_number = 0;
+    state.modified_count = 0;
+    UserRecordView view;
+    for (;;) {
+        // A terminating signal ends the run here, between two records, never between a
+        // record's read and its write-back.
+        honour_signals(state.platform.signals);
+        ++state.record_number;
+        UserRecordStatus status = read_user_record(state, state.record_number, view);
+        if (status == UserRecordStatus::end_of_data) break;
+        if (status == UserRecordStatus::inactive) continue;
+        show_record(state, view);
+        if (view.security_level == state.old_level) {
+            rewrite_user_level(state, state.record_number, state.new_level_field);
+            ++state.modified_count;
+        }
+    }
+    close_data_file(state);
+    summary(state);
+}
+
+}  // namespace relevel

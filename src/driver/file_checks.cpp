@@ -1,0 +1,64 @@
+// Presence of the three Wildcat files, and loading MAKEWILD.DAT and SECLEVEL.DAT.
+#include "driver/file_checks.h"
+
+#include <string>
+
+#include "doslayer/dos_queries.h"
+#include "driver/run_state.h"
+#include "errors/program_end.h"
+#include "screen/colour.h"
+#include "screen/frame.h"
+#include "screen/wait.h"
+#include "wcdata/bbs_config.h"
+#include "wcdata/level_table.h"
+
+namespace relevel {
+
+namespace {
+
+// True when at least one directory entry matches name.
+bool file_present(RunState& state, const std::string& name) {
+    uint16_t count = 0;
+    count_matching_files(state.files, name + '\0', count);
+    return count != 0;
+}
+
+[[noreturn]] void bad_path_exit(RunState& state) {
+    Console& console = state.platform.console;
+    console.clear_screen();
+    console.move_to(10, 10);
+    console.print("Error reading MAKEWILD.DAT -- bad path information.");
+    console.print_line_end();
+    console.print_line_end();
+    program_end(state);
+}
+
+}  // namespace
+
+void exit_with_message(RunState& state, int16_t row, std::string_view text) {
+    state.platform.console.move_to_row(row);
+    show_message(state.screen, text);
+    wait_seconds(state.screen, 2);
+    program_end(state);
+}
+
+void file_checks(RunState& state) {
+    if (!file_present(state, "MAKEWILD.DAT")) {
+        set_colour(state.screen, 15, 0);
+        exit_with_message(state, 12, "No MAKEWILD.DAT in the current directory - nothing done.");
+    }
+
+    state.error_context = "ERROR reading MAKEWILD.DAT";
+    state.bbs_config = load_bbs_config(state);
+    if (state.bbs_config.path_missing != flag_false) bad_path_exit(state);
+
+    state.error_context = "ERROR reading SECLEVEL.DAT";
+    if (!file_present(state, "SECLEVEL.DAT"))
+        exit_with_message(state, 22, "SECLEVEL.DAT not found in current directory -- nothing done.");
+    load_level_names(state);
+
+    if (!file_present(state, state.bbs_config.user_file_path))
+        exit_with_message(state, 22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info.");
+}
+
+}  // namespace relevel
