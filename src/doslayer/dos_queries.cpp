@@ -1,0 +1,21 @@
+#include "doslayer/dos_queries.h"
+
+namespace relevel {
+
+void count_matching_files(FileLayer& layer, const std::string& name, uint16_t& count) {
+    layer.dos.set_transfer_area(&layer.find_area);
+    uint16_t found = 0;
+    if (!layer.dos.find_first(name, search_all_but_label).failed) {
+        found = 1;
+        while (!layer.dos.find_next().failed) ++found;
+    }
+    count = found;
+}
+
+void close_with_rc(FileLayer& layer, const uint16_t& handle, uint16_t& rc) {
+    rc = 0;
+    DosResult result = layer.dos.close(handle);
+    if (result.failed) rc = result.error;
+}
+
+}  // namespace relevel
