@@ -1,0 +1,356 @@
+#include "host/posix_dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <memory>
+
+#include "host/dos_errors.h"
+
+namespace relevel {
+
+namespace {
+
+// How often a handler's "retry" answer repeats a failing host call before it fails.
+constexpr int max_retries = 8;
+
+constexpr uint8_t attr_read_only = 0x01;
+constexpr uint8_t attr_hidden = 0x02;
+constexpr uint8_t attr_system = 0x04;
+constexpr uint8_t attr_directory = 0x10;
+constexpr uint8_t attr_archive = 0x20;
+
+constexpr uint8_t access_read = 0;
+constexpr uint8_t access_write = 1;
+constexpr uint8_t access_read_write = 2;
+constexpr uint8_t sharing_deny_none = 0x40;
+
+constexpr size_t find_attribute_offset = 21;
+constexpr size_t find_time_offset = 22;
+constexpr size_t find_date_offset = 24;
+constexpr size_t find_size_offset = 26;
+constexpr size_t find_name_offset = 30;
+constexpr size_t find_name_size = 13;
+
+std::string current_directory() {
+    std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
+    return cwd ? std::string(cwd.get()) : std::string("/");
+}
+
+void put16(uint8_t* at, uint16_t value) {
+    at[0] = static_cast<uint8_t>(value & 0xFF);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void put32(uint8_t* at, uint32_t value) {
+    put16(at, static_cast<uint16_t>(value & 0xFFFF));
+    put16(at + 2, static_cast<uint16_t>(value >> 16));
+}
+
+void dos_time_stamp(time_t mtime, uint16_t& time, uint16_t& date) {
+    struct tm local {};
+    if (::localtime_r(&mtime, &local) == nullptr || local.tm_year < 80) {
+        time = 0;
+        date = 0;
+        return;
+    }
+    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
+                                 local.tm_mday);
+}
+
+}  // namespace
+
+HostIo system_io() {
+    return HostIo{
+        [](int fd, void* buf, size_t count, off_t offset) {
+            return ::pread(fd, buf, count, offset);
+        },
+        [](int fd, const void* buf, size_t count, off_t offset) {
+            return ::pwrite(fd, buf, count, offset);
+        },
+        [](int fd) { return ::fsync(fd); },
+    };
+}
+
+PosixDos::PosixDos() : PosixDos(DosNames(current_directory(), process_environment())) {}
+
+PosixDos::PosixDos(DosNames names, HostIo io) : names_(std::move(names)), io_(std::move(io)) {}
+
+PosixDos::~PosixDos() {
+    for (std::optional<OpenFile>& f : files_) {
+        if (!f) continue;
+        if (f->writable) io_.fsync(f->fd);
+        ::close(f->fd);
+    }
+}
+
+void PosixDos::version(uint8_t& major, uint8_t& minor) {
+    major = 5;
+    minor = 0;
+}
+
+PosixDos::OpenFile* PosixDos::file(uint16_t handle) {
+    if (handle < first_handle) return nullptr;
+    size_t index = handle - first_handle;
+    if (index >= files_.size() || !files_[index]) return nullptr;
+    return &*files_[index];
+}
+
+bool PosixDos::retry_after_device_error(uint16_t critical_code, int& attempts) {
+    if (critical_handler_ == nullptr) return false;
+    uint8_t answer = critical_handler_->on_critical_error(critical_code);
+    return answer == critical_answer::retry && ++attempts <= max_retries;
+}
+
+DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) {
+    uint8_t access = mode & 0x07;
+    uint8_t sharing = mode & 0x70;
+    if (access > access_read_write || sharing > sharing_deny_none) {
+        return dos_error(dos_err::invalid_access_code);
+    }
+    Resolved resolved = names_.resolve(name);
+    if (resolved.error != 0) return dos_error(resolved.error);
+
+    struct stat st {};
+    if (::stat(resolved.path.c_str(), &st) != 0) return dos_error(dos_error_for_errno(errno));
+    // Directories and devices are no files to DOS's handle services (and a FIFO would block).
+    if (!S_ISREG(st.st_mode)) return dos_error(dos_err::access_denied);
+
+    auto free_slot = std::find_if(files_.begin(), files_.end(),
+                                  [](const std::optional<OpenFile>& f) { return !f; });
+    size_t index = static_cast<size_t>(free_slot - files_.begin());
+    if (first_handle + index > handle_limit) return dos_error(dos_err::too_many_open_files);
+
+    int flags = access == access_read ? O_RDONLY : access == access_write ? O_WRONLY : O_RDWR;
+    int fd = -1;
+    int attempts = 0;
+    while ((fd = ::open(resolved.path.c_str(), flags | O_CLOEXEC | O_NOCTTY)) < 0) {
+        int e = errno;
+        if (e == EINTR) continue;
+        if (is_device_error(e)) {
+            if (retry_after_device_error(critical_err::general_failure, attempts)) continue;
+            return dos_error(dos_err::fail_on_int24);
+        }
+        return dos_error(dos_error_for_errno(e));
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return dos_error(dos_err::access_denied);
+    }
+    bool writable = access != access_read;
+    if (writable && sharing != sharing_deny_none) {
+        int rc;
+        while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            int e = errno;
+            ::close(fd);
+            return dos_error(dos_error_for_errno(e));
+        }
+    }
+    OpenFile opened{fd, 0, writable};
+    if (index == files_.size()) {
+        files_.emplace_back(opened);
+    } else {
+        files_[index] = opened;
+    }
+    handle = static_cast<uint16_t>(first_handle + index);
+    return dos_ok();
+}
+
+DosResult PosixDos::close(uint16_t handle) {
+    OpenFile* f = file(handle);
+    if (f == nullptr) return dos_error(dos_err::invalid_handle);
+    DosResult result = dos_ok();
+    if (f->writable) {
+        int attempts = 0;
+        while (io_.fsync(f->fd) != 0) {
+            int e = errno;
+            if (e == EINTR) continue;
+            if (is_device_error(e)) {
+                if (retry_after_device_error(critical_err::write_fault, attempts)) continue;
+                result = dos_error(dos_err::fail_on_int24);
+            } else if (e != EINVAL && e != EROFS) {  // a file that cannot be synced has nothing to flush
+                result = dos_error(dos_error_for_errno(e));
+            }
+            break;
+        }
+    }
+    ::close(f->fd);  // Linux frees the descriptor even when close reports an error
+    files_[handle - first_handle].reset();
+    while (!files_.empty() && !files_.back()) files_.pop_back();
+    return result;
+}
+
+DosResult PosixDos::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& moved) {
+    OpenFile* f = file(handle);
+    if (f == nullptr) return dos_error(dos_err::invalid_handle);
+    size_t wanted = std::min<size_t>(count, UINT32_MAX - f->position);
+    int attempts = 0;
+    for (;;) {
+        ssize_t n = io_.pread(f->fd, buffer, wanted, static_cast<off_t>(f->position));
+        if (n >= 0) {
+            moved = static_cast<uint16_t>(n);
+            f->position += static_cast<uint32_t>(n);
+            return dos_ok();
+        }
+        int e = errno;
+        if (e == EINTR) continue;
+        if (is_device_error(e)) {
+            if (retry_after_device_error(critical_err::read_fault, attempts)) continue;
+            return dos_error(dos_err::fail_on_int24);
+        }
+        // A write-only handle: DOS refuses the access rather than the handle.
+        return dos_error(e == EBADF ? dos_err::access_denied : dos_error_for_errno(e));
+    }
+}
+
+DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                          uint16_t& moved) {
+    OpenFile* f = file(handle);
+    if (f == nullptr) return dos_error(dos_err::invalid_handle);
+    if (!f->writable) return dos_error(dos_err::access_denied);
+    // A count of 0 moves nothing here; it never truncates the file.
+    size_t wanted = std::min<size_t>(count, UINT32_MAX - f->position);
+    size_t done = 0;
+    int attempts = 0;
+    while (done < wanted) {
+        ssize_t n = io_.pwrite(f->fd, buffer + done, wanted - done,
+                               static_cast<off_t>(f->position + done));
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n == 0) break;
+        int e = errno;
+        if (e == EINTR) continue;
+        if (done > 0) break;  // what was written stands: a short write
+        if (is_device_error(e)) {
+            if (retry_after_device_error(critical_err::write_fault, attempts)) continue;
+            return dos_error(dos_err::fail_on_int24);
+        }
+        return dos_error(dos_error_for_errno(e));
+    }
+    moved = static_cast<uint16_t>(done);
+    f->position += static_cast<uint32_t>(done);
+    return dos_ok();
+}
+
+DosResult PosixDos::move_position(uint16_t handle, uint8_t method, int32_t offset,
+                                  uint32_t& position) {
+    OpenFile* f = file(handle);
+    if (f == nullptr) return dos_error(dos_err::invalid_handle);
+    int64_t base = 0;
+    if (method == 1) {
+        base = f->position;
+    } else if (method == 2) {
+        struct stat st {};
+        if (::fstat(f->fd, &st) != 0) return dos_error(dos_error_for_errno(errno));
+        base = st.st_size;
+    } else if (method != 0) {
+        return dos_error(dos_err::invalid_function);
+    }
+    int64_t target = base + offset;
+    if (target < 0 || target > int64_t{UINT32_MAX}) return dos_error(dos_err::negative_seek);
+    f->position = static_cast<uint32_t>(target);
+    position = f->position;
+    return dos_ok();
+}
+
+void PosixDos::set_transfer_area(FindArea* area) {
+    transfer_area_ = area != nullptr ? area : &default_area_;
+}
+
+DosResult PosixDos::find_first(std::string_view name, uint16_t attribute) {
+    std::vector<FoundEntry> found;
+    auto lister = [&](const std::string& dir, std::string_view pattern) {
+        found.clear();
+        std::vector<std::string> paths;
+        std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(dir.c_str()), ::closedir);
+        if (!handle) return paths;
+        while (const dirent* entry = ::readdir(handle.get())) {
+            std::string_view entry_name = entry->d_name;
+            if (entry_name == "." || entry_name == "..") continue;
+            if (!dos_wildcard_match(pattern, entry_name)) continue;
+            std::string path = dir + (dir.back() == '/' ? "" : "/") + std::string(entry_name);
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) continue;
+            FoundEntry e;
+            e.name = entry_name;
+            if (S_ISDIR(st.st_mode)) {
+                e.attribute = attr_directory;
+            } else {
+                e.attribute = attr_archive;
+                e.size = st.st_size > off_t{UINT32_MAX} ? UINT32_MAX
+                                                        : static_cast<uint32_t>(st.st_size);
+            }
+            if (entry_name[0] == '.') e.attribute |= attr_hidden;
+            if ((st.st_mode & S_IWUSR) == 0) e.attribute |= attr_read_only;
+            if ((e.attribute & attr_directory) && !(attribute & attr_directory)) continue;
+            if ((e.attribute & attr_hidden) && !(attribute & attr_hidden)) continue;
+            if ((e.attribute & attr_system) && !(attribute & attr_system)) continue;
+            dos_time_stamp(st.st_mtime, e.time, e.date);
+            found.push_back(std::move(e));
+            paths.push_back(std::move(path));
+        }
+        return paths;
+    };
+    DosNames::Listing listing = names_.list(name, lister);
+    if (listing.error != 0) {
+        searches_.erase(transfer_area_);
+        return dos_error(listing.error);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
+    Search& search = searches_[transfer_area_];
+    search.entries = std::move(found);
+    search.next = 1;
+    fill(*transfer_area_, search.entries.front());
+    return dos_ok();
+}
+
+DosResult PosixDos::find_next() {
+    auto search = searches_.find(transfer_area_);
+    if (search == searches_.end()) return dos_error(dos_err::no_more_files);
+    if (search->second.next >= search->second.entries.size()) {
+        searches_.erase(search);
+        return dos_error(dos_err::no_more_files);
+    }
+    fill(*transfer_area_, search->second.entries[search->second.next++]);
+    return dos_ok();
+}
+
+void PosixDos::fill(FindArea& area, const FoundEntry& entry) const {
+    uint8_t* bytes = area.bytes;
+    bytes[find_attribute_offset] = entry.attribute;
+    put16(bytes + find_time_offset, entry.time);
+    put16(bytes + find_date_offset, entry.date);
+    put32(bytes + find_size_offset, entry.size);
+    std::fill(bytes + find_name_offset, bytes + find_name_offset + find_name_size, 0);
+    size_t length = std::min(entry.name.size(), find_name_size - 1);
+    std::copy_n(entry.name.begin(), length, bytes + find_name_offset);
+}
+
+CriticalErrorHandler* PosixDos::critical_vector() { return critical_handler_; }
+
+void PosixDos::set_critical_vector(CriticalErrorHandler* handler) { critical_handler_ = handler; }
+
+void PosixDos::close_all_files() {
+    // The platform itself holds no files open; the program's handles are its own to close.
+}
+
+std::optional<std::string> PosixDos::host_path(std::string_view dos_name) const {
+    Resolved resolved = names_.resolve(dos_name);
+    if (resolved.error != 0) return std::nullopt;
+    return resolved.path;
+}
+
+}  // namespace relevel

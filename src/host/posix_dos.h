@@ -1,0 +1,110 @@
+#pragma once
+// The DOS services on a POSIX host: DOS handles over host descriptors, DOS names resolved
+// to host paths (see dos_names.h), host errors turned into DOS error codes.
+//
+// - Handles start at 5 (0 to 4 are DOS's devices); the lowest free one is given out.
+// - Open never creates or truncates. Access 0 read, 1 write, 2 read/write; other access
+//   codes and the undefined sharing modes 0x50 to 0x70 fail with 12. An open with write
+//   access in compatibility, deny-all, deny-write or deny-read mode takes an exclusive
+//   advisory lock and fails with 32 while another open holds one; deny-none takes none.
+//   Only regular files open: a directory or a device gives 5.
+// - Each handle keeps its position: a move is bookkeeping, a transfer is one positioned
+//   host call. A move whose result lies outside 0..4 GiB-1 fails with 131 (negative seek)
+//   and leaves the position as it was.
+// - A close of a handle opened with write access flushes the file to stable storage first;
+//   a failed flush fails the close, but the handle is freed either way.
+// - A device-level failure (EIO) calls the handler installed on interrupt 24h with read
+//   fault (0Bh) on read, write fault (0Ah) on write or on the flush of a close, general
+//   failure (0Ch) otherwise. Retry (1) repeats the host call, a bounded number of times;
+//   every other answer, and the platform default without a handler, fails the service
+//   with 83.
+// - Find matches DOS wildcards in the last component. Search attribute bits 1 (hidden,
+//   the host's dot files), 2 (system) and 4 (directory) admit those entries; plain files
+//   always match; `.` and `..` never do. The name field is cut to 12 bytes.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/dos_names.h"
+#include "platform/dos_services.h"
+
+namespace relevel {
+
+// The host calls the transfers and the close go through, replaceable for tests.
+struct HostIo {
+    std::function<ssize_t(int fd, void* buf, size_t count, off_t offset)> pread;
+    std::function<ssize_t(int fd, const void* buf, size_t count, off_t offset)> pwrite;
+    std::function<int(int fd)> fsync;
+};
+
+HostIo system_io();
+
+class PosixDos : public DosServices {
+public:
+    // Names resolved from getcwd with drive roots from the process environment.
+    PosixDos();
+    explicit PosixDos(DosNames names, HostIo io = system_io());
+    ~PosixDos() override;
+    PosixDos(const PosixDos&) = delete;
+    PosixDos& operator=(const PosixDos&) = delete;
+
+    void version(uint8_t& major, uint8_t& minor) override;
+    DosResult open(std::string_view name, uint8_t mode, uint16_t& handle) override;
+    DosResult close(uint16_t handle) override;
+    DosResult read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& moved) override;
+    DosResult write(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                    uint16_t& moved) override;
+    DosResult move_position(uint16_t handle, uint8_t method, int32_t offset,
+                            uint32_t& position) override;
+    void set_transfer_area(FindArea* area) override;
+    DosResult find_first(std::string_view name, uint16_t attribute) override;
+    DosResult find_next() override;
+    CriticalErrorHandler* critical_vector() override;
+    void set_critical_vector(CriticalErrorHandler* handler) override;
+    void close_all_files() override;
+
+    // The host path a DOS name resolves to; nullopt when it names nothing.
+    std::optional<std::string> host_path(std::string_view dos_name) const;
+
+    static constexpr uint16_t first_handle = 5;
+    static constexpr uint16_t handle_limit = 255;
+
+private:
+    struct OpenFile {
+        int fd = -1;
+        uint32_t position = 0;
+        bool writable = false;
+    };
+    struct FoundEntry {
+        std::string name;
+        uint32_t size = 0;
+        uint8_t attribute = 0;
+        uint16_t time = 0;
+        uint16_t date = 0;
+    };
+    struct Search {
+        std::vector<FoundEntry> entries;
+        size_t next = 0;
+    };
+
+    OpenFile* file(uint16_t handle);
+    // The critical-error path for a device-level failure: true when the call is to be retried.
+    bool retry_after_device_error(uint16_t critical_code, int& attempts);
+    void fill(FindArea& area, const FoundEntry& entry) const;
+
+    DosNames names_;
+    HostIo io_;
+    std::vector<std::optional<OpenFile>> files_;  // index = handle - first_handle
+    CriticalErrorHandler* critical_handler_ = nullptr;
+    FindArea default_area_;
+    FindArea* transfer_area_ = &default_area_;
+    std::map<FindArea*, Search> searches_;
+};
+
+}  // namespace relevel
