@@ -1,0 +1,36 @@
+#pragma once
+// POSIX signals as the program sees them. SIGINT, SIGTERM and SIGHUP become a pending
+// terminating signal that the program takes at its next input (honour_signals); their
+// handlers are installed without SA_RESTART, so a blocking poll or sleep wakes up.
+// SIGTSTP and SIGCONT are noted for the terminal console, which hands the terminal back
+// before stopping and takes it again, repainting, when the program continues.
+#include <csignal>
+
+#include "platform/signals.h"
+
+namespace relevel {
+
+class PosixSignals final : public Signals {
+public:
+    // Installs the handlers; the destructor puts the previous ones back.
+    PosixSignals();
+    ~PosixSignals() override;
+    PosixSignals(const PosixSignals&) = delete;
+    PosixSignals& operator=(const PosixSignals&) = delete;
+
+    // The first terminating signal that has arrived (SIGINT, then SIGTERM, then SIGHUP),
+    // or 0; taking it clears every pending terminating signal.
+    int take_pending() override;
+    // True once after SIGTSTP (Ctrl-Z) has arrived.
+    bool take_stop_request();
+    // True once after SIGCONT has arrived.
+    bool take_continued();
+    // True when SIGTSTP or SIGCONT is waiting to be taken; cheap enough for every print.
+    bool job_control_pending() const;
+
+private:
+    static constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
+    struct sigaction previous_[5];
+};
+
+}  // namespace relevel
