@@ -1,0 +1,16 @@
+// The POSIX host objects of a run.
+#include "host/host_platform.h"
+
+#include <cstdlib>
+
+namespace relevel {
+
+HostPlatform::HostPlatform(int input_fd, int output_fd)
+    : monochrome(monochrome_requested(std::getenv("NO_COLOR"), std::getenv("TERM"))),
+      console(signals, monochrome, locale_is_utf8(), input_fd, output_fd),
+      tones(console),
+      hardware(monochrome) {}
+
+Platform HostPlatform::platform() { return Platform{console, clock, tones, hardware, dos, signals}; }
+
+}  // namespace relevel
