@@ -242,11 +242,16 @@ Resolved DosNames::resolve(std::string_view dos_name) const {
         return true;
     };
     size_t reached = 0;
+    bool any_root = false;
     for (const std::string& root : roots) {
+        if (!is_directory(root)) continue;
+        any_root = true;
         std::string floor = floor_for(root, name.rooted, current_dir_, current_floor);
         if (walk(root, floor, dirs, 0, leaf, reached)) return {found, 0};
     }
-    if (reached == dirs.size() && !last_is_dir_step) return {"", dos_err::file_not_found};
+    if (any_root && reached == dirs.size() && !last_is_dir_step) {
+        return {"", dos_err::file_not_found};
+    }
     return {"", dos_err::path_not_found};
 }
 
@@ -268,12 +273,16 @@ DosNames::Listing DosNames::list(std::string_view dos_name, const Lister& lister
         return !listing.paths.empty();
     };
     size_t reached = 0;
+    bool any_root = false;
     for (const std::string& root : roots) {
+        if (!is_directory(root)) continue;
+        any_root = true;
         std::string floor = floor_for(root, name.rooted, current_dir_, current_floor);
         if (walk(root, floor, dirs, 0, leaf, reached)) return listing;
     }
     listing.paths.clear();
-    listing.error = reached == dirs.size() ? dos_err::no_more_files : dos_err::path_not_found;
+    listing.error = any_root && reached == dirs.size() ? dos_err::no_more_files
+                                                       : dos_err::path_not_found;
     return listing;
 }
 

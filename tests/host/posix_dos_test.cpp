@@ -1,0 +1,447 @@
+#include "host/posix_dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "host/dos_errors.h"
+
+namespace relevel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t read_deny_none = 0x40;
+constexpr uint8_t read_write = 0x02;
+
+// Answers every critical error with a fixed answer and records the codes it was given.
+struct RecordingHandler : CriticalErrorHandler {
+    explicit RecordingHandler(uint8_t answer) : answer(answer) {}
+    uint8_t on_critical_error(uint16_t di) override {
+        codes.push_back(di);
+        return answer;
+    }
+    uint8_t answer;
+    std::vector<uint16_t> codes;
+};
+
+class PosixDosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "posixdos.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        root_ = fs::canonical(templ).string();
+    }
+    void TearDown() override {
+        fs::permissions(root_, fs::perms::all, fs::perm_options::add);
+        fs::remove_all(root_);
+    }
+
+    std::string at(const std::string& rel) const { return root_ + "/" + rel; }
+    void file(const std::string& rel, const std::string& content) {
+        fs::create_directories(fs::path(at(rel)).parent_path());
+        std::ofstream(at(rel), std::ios::binary) << content;
+    }
+    std::string content(const std::string& rel) const {
+        std::ifstream in(at(rel), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::unique_ptr<PosixDos> dos(HostIo io = system_io()) const {
+        return std::make_unique<PosixDos>(
+            DosNames(root_, [](const std::string&) { return std::optional<std::string>(); }),
+            std::move(io));
+    }
+    static std::string digits(size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s += static_cast<char>('0' + i % 10);
+        return s;
+    }
+
+    std::string root_;
+};
+
+TEST_F(PosixDosTest, ReportsVersionFive) {
+    uint8_t major = 0, minor = 99;
+    dos()->version(major, minor);
+    EXPECT_EQ(major, 5);
+    EXPECT_EQ(minor, 0);
+}
+
+TEST_F(PosixDosTest, ReadsAreShortAtTheEndAndContinueFromThePosition) {
+    file("DATA/ALLUSERS.DAT", digits(100));
+    auto d = dos();
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open(std::string_view("data\\allusers.dat\0", 18), read_deny_none, h).failed);
+    EXPECT_GE(h, PosixDos::first_handle);
+    uint8_t buf[600] = {};
+    uint16_t moved = 0;
+    ASSERT_FALSE(d->read(h, buf, 30, moved).failed);
+    EXPECT_EQ(moved, 30);
+    ASSERT_FALSE(d->read(h, buf, 592, moved).failed);
+    EXPECT_EQ(moved, 70);
+    EXPECT_EQ(std::string(buf, buf + 3), "012");  // byte 30 onwards
+    ASSERT_FALSE(d->read(h, buf, 592, moved).failed);
+    EXPECT_EQ(moved, 0);
+    EXPECT_FALSE(d->close(h).failed);
+}
+
+TEST_F(PosixDosTest, MovesPositionByEachMethod) {
+    file("F.DAT", digits(100));
+    auto d = dos();
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("F.DAT", read_deny_none, h).failed);
+    struct Step {
+        uint8_t method;
+        int32_t offset;
+        uint32_t expected;
+    };
+    const Step steps[] = {{0, 10, 10}, {1, 5, 15}, {1, -15, 0}, {2, 0, 100}, {2, -7, 93},
+                          {2, 20, 120}};
+    for (const Step& s : steps) {
+        uint32_t pos = 9999;
+        ASSERT_FALSE(d->move_position(h, s.method, s.offset, pos).failed) << int(s.method);
+        EXPECT_EQ(pos, s.expected) << int(s.method) << " " << s.offset;
+    }
+    uint32_t pos = 0;
+    ASSERT_FALSE(d->move_position(h, 0, 42, pos).failed);
+    uint8_t buf[4];
+    uint16_t moved = 0;
+    ASSERT_FALSE(d->read(h, buf, 4, moved).failed);
+    EXPECT_EQ(std::string(buf, buf + 4), "2345");
+
+    DosResult r = d->move_position(h, 1, -100, pos);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.error, dos_err::negative_seek);
+    EXPECT_EQ(d->move_position(h, 3, 0, pos).error, dos_err::invalid_function);
+    ASSERT_FALSE(d->move_position(h, 1, 0, pos).failed);
+    EXPECT_EQ(pos, 46u) << "a failed move keeps the position";
+    d->close(h);
+}
+
+TEST_F(PosixDosTest, WritesInPlaceWithoutTruncating) {
+    file("U.DAT", digits(20));
+    auto d = dos();
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("u.dat", read_write, h).failed);
+    uint32_t pos = 0;
+    ASSERT_FALSE(d->move_position(h, 0, 5, pos).failed);
+    const uint8_t text[] = {'A', 'B', 'C'};
+    uint16_t moved = 0;
+    ASSERT_FALSE(d->write(h, text, 3, moved).failed);
+    EXPECT_EQ(moved, 3);
+    ASSERT_FALSE(d->write(h, text, 0, moved).failed);
+    EXPECT_EQ(moved, 0);
+    ASSERT_FALSE(d->close(h).failed);
+    EXPECT_EQ(content("U.DAT"), "01234ABC890123456789");
+}
+
+TEST_F(PosixDosTest, OpenFailuresGiveDosErrors) {
+    file("F.DAT", "x");
+    file("RO.DAT", "x");
+    fs::create_directories(at("SUB"));
+    fs::permissions(at("RO.DAT"), fs::perms::owner_read);
+    struct Case {
+        std::string_view name;
+        uint8_t mode;
+        uint16_t error;
+    };
+    std::vector<Case> cases = {
+        {"NOPE.DAT", read_deny_none, dos_err::file_not_found},
+        {"NODIR\\F.DAT", read_deny_none, dos_err::path_not_found},
+        {"SUB", read_deny_none, dos_err::access_denied},
+        {"SUB", read_write, dos_err::access_denied},
+        {"F.DAT", 0x03, dos_err::invalid_access_code},
+        {"F.DAT", 0x07, dos_err::invalid_access_code},
+        {"F.DAT", 0x52, dos_err::invalid_access_code},
+        {std::string_view("\0", 1), read_deny_none, dos_err::file_not_found},
+    };
+    if (::geteuid() != 0) cases.push_back({"RO.DAT", read_write, dos_err::access_denied});
+    auto d = dos();
+    for (const Case& c : cases) {
+        uint16_t h = 0;
+        DosResult r = d->open(c.name, c.mode, h);
+        EXPECT_TRUE(r.failed) << c.name;
+        EXPECT_EQ(r.error, c.error) << c.name << " mode " << int(c.mode);
+        EXPECT_EQ(h, 0) << "handle untouched on failure";
+    }
+    EXPECT_FALSE(fs::exists(at("NOPE.DAT"))) << "open never creates";
+}
+
+TEST_F(PosixDosTest, WriteOpensLockOutOtherWriters) {
+    file("U.DAT", "x");
+    struct Case {
+        uint8_t first, second;
+        bool second_refused;
+    };
+    const Case cases[] = {
+        {0x02, 0x02, true},   // compatibility against compatibility
+        {0x22, 0x02, true},   // deny-write
+        {0x12, 0x01, true},   // deny-all
+        {0x02, 0x42, false},  // a deny-none writer asks for no lock
+        {0x42, 0x42, false},  // deny-none takes no lock
+        {0x40, 0x02, false},  // a reader holds no lock
+        {0x02, 0x40, false},  // a deny-none reader is let in
+    };
+    for (const Case& c : cases) {
+        auto d1 = dos();
+        auto d2 = dos();  // another run
+        uint16_t h1 = 0, h2 = 0;
+        ASSERT_FALSE(d1->open("U.DAT", c.first, h1).failed);
+        DosResult r = d2->open("U.DAT", c.second, h2);
+        EXPECT_EQ(r.failed, c.second_refused) << int(c.first) << " then " << int(c.second);
+        if (r.failed) {
+            EXPECT_EQ(r.error, dos_err::sharing_violation);
+        }
+        d1->close(h1);
+        if (!r.failed) d2->close(h2);
+    }
+    // A closed handle releases its lock.
+    auto d = dos();
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    ASSERT_FALSE(d->close(h).failed);
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    d->close(h);
+}
+
+TEST_F(PosixDosTest, HandlesStartAtFiveAndBadOnesGiveSix) {
+    file("A.DAT", "abc");
+    auto d = dos();
+    uint16_t a = 0, b = 0, c = 0;
+    ASSERT_FALSE(d->open("A.DAT", read_deny_none, a).failed);
+    ASSERT_FALSE(d->open("A.DAT", read_deny_none, b).failed);
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 6);
+    ASSERT_FALSE(d->close(a).failed);
+    ASSERT_FALSE(d->open("A.DAT", read_deny_none, c).failed);
+    EXPECT_EQ(c, 5) << "the lowest free handle is reused";
+
+    uint8_t buf[4];
+    uint16_t moved = 0;
+    uint32_t pos = 0;
+    for (uint16_t bad : {uint16_t{0}, uint16_t{1}, uint16_t{4}, uint16_t{7}, uint16_t{300}}) {
+        EXPECT_EQ(d->close(bad).error, dos_err::invalid_handle) << bad;
+        EXPECT_EQ(d->read(bad, buf, 4, moved).error, dos_err::invalid_handle) << bad;
+        EXPECT_EQ(d->write(bad, buf, 4, moved).error, dos_err::invalid_handle) << bad;
+        EXPECT_EQ(d->move_position(bad, 0, 0, pos).error, dos_err::invalid_handle) << bad;
+    }
+    ASSERT_FALSE(d->close(b).failed);
+    EXPECT_EQ(d->close(b).error, dos_err::invalid_handle) << "closed twice";
+    EXPECT_EQ(d->write(c, buf, 1, moved).error, dos_err::access_denied) << "read-only handle";
+    d->close(c);
+}
+
+TEST_F(PosixDosTest, FindListsMatchesWithTheirRecords) {
+    file("BBS/ALLUSERS.DAT", digits(1234));
+    file("BBS/makewild.dat", "m");
+    file("BBS/.hidden", "h");
+    fs::create_directories(at("BBS/DATA"));
+    auto d = dos();
+    FindArea area;
+    d->set_transfer_area(&area);
+    auto names = [&](std::string_view pattern, uint16_t attribute, uint16_t& error) {
+        std::vector<std::string> found;
+        DosResult r = d->find_first(pattern, attribute);
+        error = r.error;
+        while (!r.failed) {
+            found.emplace_back(reinterpret_cast<const char*>(area.bytes + 30));
+            r = d->find_next();
+        }
+        if (!found.empty()) {
+            EXPECT_EQ(r.error, dos_err::no_more_files);
+        }
+        return found;
+    };
+    struct Case {
+        std::string_view pattern;
+        uint16_t attribute;
+        std::vector<std::string> expected;
+        uint16_t error;
+    };
+    const Case cases[] = {
+        {"BBS\\*.*", 0xF7, {".hidden", "ALLUSERS.DAT", "DATA", "makewild.dat"}, 0},
+        {"BBS\\*.*", 0x00, {"ALLUSERS.DAT", "makewild.dat"}, 0},
+        {"bbs\\*.dat", 0xF7, {"ALLUSERS.DAT", "makewild.dat"}, 0},
+        {"BBS\\MAKEWILD.DAT", 0xF7, {"makewild.dat"}, 0},
+        {"bbs\\data", 0xF7, {"DATA"}, 0},
+        {"BBS\\DATA", 0x00, {}, dos_err::no_more_files},
+        {"BBS\\NOPE.DAT", 0xF7, {}, dos_err::no_more_files},
+        {"NODIR\\*.*", 0xF7, {}, dos_err::path_not_found},
+    };
+    for (const Case& c : cases) {
+        uint16_t error = 0;
+        EXPECT_EQ(names(c.pattern, c.attribute, error), c.expected) << c.pattern;
+        if (c.expected.empty()) {
+            EXPECT_EQ(error, c.error) << c.pattern;
+        }
+    }
+
+    ASSERT_FALSE(d->find_first("BBS\\ALLUSERS.DAT", 0xF7).failed);
+    EXPECT_EQ(area.bytes[21], 0x20);
+    EXPECT_EQ(area.bytes[26] | area.bytes[27] << 8 | area.bytes[28] << 16, 1234);
+    ASSERT_FALSE(d->find_first("BBS\\DATA", 0xF7).failed);
+    EXPECT_EQ(area.bytes[21] & 0x10, 0x10);
+}
+
+TEST_F(PosixDosTest, SearchStateBelongsToTheTransferArea) {
+    file("A1.DAT", "");
+    file("A2.DAT", "");
+    file("B1.TXT", "");
+    auto d = dos();
+    EXPECT_EQ(d->find_next().error, dos_err::no_more_files) << "no search begun";
+    FindArea a, b;
+    d->set_transfer_area(&a);
+    ASSERT_FALSE(d->find_first("A?.DAT", 0xF7).failed);
+    d->set_transfer_area(&b);
+    ASSERT_FALSE(d->find_first("*.TXT", 0xF7).failed);
+    EXPECT_EQ(d->find_next().error, dos_err::no_more_files);
+    d->set_transfer_area(&a);
+    ASSERT_FALSE(d->find_next().failed);
+    EXPECT_STREQ(reinterpret_cast<const char*>(a.bytes + 30), "A2.DAT");
+    EXPECT_STREQ(reinterpret_cast<const char*>(b.bytes + 30), "B1.TXT");
+}
+
+TEST_F(PosixDosTest, CloseFlushesFilesOpenedForWriting) {
+    file("U.DAT", "x");
+    int syncs = 0;
+    HostIo io = system_io();
+    io.fsync = [&](int fd) {
+        ++syncs;
+        return ::fsync(fd);
+    };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_deny_none, h).failed);
+    ASSERT_FALSE(d->close(h).failed);
+    EXPECT_EQ(syncs, 0);
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    ASSERT_FALSE(d->close(h).failed);
+    EXPECT_EQ(syncs, 1);
+}
+
+// Host calls that fail with errno a given number of times, then work.
+HostIo failing_io(int host_errno, int& failures_left) {
+    HostIo io = system_io();
+    auto fail = [host_errno, &failures_left]() {
+        if (failures_left <= 0) return false;
+        --failures_left;
+        errno = host_errno;
+        return true;
+    };
+    io.pread = [fail](int fd, void* buf, size_t n, off_t off) -> ssize_t {
+        return fail() ? -1 : ::pread(fd, buf, n, off);
+    };
+    io.pwrite = [fail](int fd, const void* buf, size_t n, off_t off) -> ssize_t {
+        return fail() ? -1 : ::pwrite(fd, buf, n, off);
+    };
+    io.fsync = [fail](int fd) { return fail() ? -1 : ::fsync(fd); };
+    return io;
+}
+
+TEST_F(PosixDosTest, DeviceErrorsGoThroughTheCriticalErrorPath) {
+    file("U.DAT", digits(10));
+    enum class Op { read, write, close };
+    struct Case {
+        Op op;
+        bool handler;
+        uint8_t answer;
+        int failures;
+        bool failed;
+        std::vector<uint16_t> codes;
+    };
+    const Case cases[] = {
+        {Op::read, true, critical_answer::fail, 1, true, {critical_err::read_fault}},
+        {Op::read, false, 0, 1, true, {}},
+        {Op::read, true, critical_answer::retry, 1, false, {critical_err::read_fault}},
+        {Op::read, true, critical_answer::retry, 1000, true, std::vector<uint16_t>(9, 0x0B)},
+        {Op::write, true, critical_answer::fail, 1, true, {critical_err::write_fault}},
+        {Op::write, true, critical_answer::abort, 1, true, {critical_err::write_fault}},
+        {Op::close, true, critical_answer::fail, 1, true, {critical_err::write_fault}},
+        {Op::close, false, 0, 1, true, {}},
+    };
+    for (const Case& c : cases) {
+        int failures = 0;
+        auto d = dos(failing_io(EIO, failures));
+        RecordingHandler handler(c.answer);
+        if (c.handler) d->set_critical_vector(&handler);
+        EXPECT_EQ(d->critical_vector(), c.handler ? &handler : nullptr);
+        uint16_t h = 0;
+        ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+        failures = c.failures;
+        uint8_t buf[4] = {'a', 'b', 'c', 'd'};
+        uint16_t moved = 0;
+        DosResult r = c.op == Op::read    ? d->read(h, buf, 4, moved)
+                      : c.op == Op::write ? d->write(h, buf, 4, moved)
+                                          : d->close(h);
+        EXPECT_EQ(r.failed, c.failed) << int(c.op) << " " << int(c.answer);
+        if (c.failed) {
+            EXPECT_EQ(r.error, dos_err::fail_on_int24);
+        }
+        EXPECT_EQ(handler.codes, c.codes);
+        failures = 0;
+        if (c.op == Op::close) {
+            EXPECT_EQ(d->close(h).error, dos_err::invalid_handle) << "freed even when failed";
+        } else {
+            EXPECT_FALSE(d->close(h).failed);
+        }
+    }
+}
+
+TEST_F(PosixDosTest, FullDiskFailsAWriteOrShortensIt) {
+    file("U.DAT", digits(10));
+    // Each write call writes at most `room` bytes, then fails with ENOSPC.
+    size_t room = 0;
+    HostIo io = system_io();
+    io.pwrite = [&room](int fd, const void* buf, size_t n, off_t off) -> ssize_t {
+        if (room == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        ssize_t done = ::pwrite(fd, buf, std::min(n, room), off);
+        room -= static_cast<size_t>(done);
+        return done;
+    };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    const uint8_t text[4] = {'W', 'X', 'Y', 'Z'};
+    uint16_t moved = 99;
+    EXPECT_EQ(d->write(h, text, 4, moved).error, dos_err::disk_full);
+    EXPECT_EQ(moved, 99);
+
+    room = 2;  // two bytes go out: a short write, which is success
+    ASSERT_FALSE(d->write(h, text, 4, moved).failed);
+    EXPECT_EQ(moved, 2);
+    uint32_t pos = 0;
+    ASSERT_FALSE(d->move_position(h, 1, 0, pos).failed);
+    EXPECT_EQ(pos, 2u);
+    d->close(h);
+    EXPECT_EQ(content("U.DAT"), "WX23456789");
+}
+
+TEST_F(PosixDosTest, HostPathOfADosName) {
+    file("WC30/ALLUSERS.DAT", "");
+    auto d = dos();
+    EXPECT_EQ(d->host_path("wc30\\allusers.dat"), at("WC30/ALLUSERS.DAT"));
+    EXPECT_EQ(d->host_path("WC30\\NOPE.DAT"), std::nullopt);
+}
+
+TEST(DosErrorTable, MapsHostErrors) {
+    const std::pair<int, uint16_t> cases[] = {
+        {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3}, {EMFILE, 4}, {ENFILE, 4},
+        {EACCES, 5}, {EPERM, 5},   {EROFS, 5},        {EISDIR, 5}, {EBADF, 6}, {ENOMEM, 8},
+        {EWOULDBLOCK, 32}, {ENOSPC, 39}, {EDQUOT, 39}, {EINVAL, dos_err::general_failure},
+    };
+    for (auto [host, dos] : cases) EXPECT_EQ(dos_error_for_errno(host), dos) << host;
+    EXPECT_TRUE(is_device_error(EIO));
+    EXPECT_FALSE(is_device_error(ENOENT));
+}
+
+}  // namespace
+}  // namespace relevel
