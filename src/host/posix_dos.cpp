@@ -123,6 +123,9 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
     if (::stat(resolved.path.c_str(), &st) != 0) return dos_error(dos_error_for_errno(errno));
     // Directories and devices are no files to DOS's handle services (and a FIFO would block).
     if (!S_ISREG(st.st_mode)) return dos_error(dos_err::access_denied);
+    // A file without the owner's write permission is DOS's read-only file, even for root.
+    bool writable = access != access_read;
+    if (writable && (st.st_mode & S_IWUSR) == 0) return dos_error(dos_err::access_denied);
 
     auto free_slot = std::find_if(files_.begin(), files_.end(),
                                   [](const std::optional<OpenFile>& f) { return !f; });
@@ -145,7 +148,6 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
         ::close(fd);
         return dos_error(dos_err::access_denied);
     }
-    bool writable = access != access_read;
     if (writable && sharing != sharing_deny_none) {
         int rc;
         while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {

@@ -7,7 +7,8 @@
 //   codes and the undefined sharing modes 0x50 to 0x70 fail with 12. An open with write
 //   access in compatibility, deny-all, deny-write or deny-read mode takes an exclusive
 //   advisory lock and fails with 32 while another open holds one; deny-none takes none.
-//   Only regular files open: a directory or a device gives 5.
+//   Only regular files open: a directory or a device gives 5, and so does a write open of
+//   a file without the owner's write permission (the read-only attribute).
 // - Each handle keeps its position: a move is bookkeeping, a transfer is one positioned
 //   host call. A move whose result lies outside 0..4 GiB-1 fails with 131 (negative seek)
 //   and leaves the position as it was.

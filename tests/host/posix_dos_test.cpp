@@ -151,7 +151,7 @@ TEST_F(PosixDosTest, OpenFailuresGiveDosErrors) {
         uint8_t mode;
         uint16_t error;
     };
-    std::vector<Case> cases = {
+    const Case cases[] = {
         {"NOPE.DAT", read_deny_none, dos_err::file_not_found},
         {"NODIR\\F.DAT", read_deny_none, dos_err::path_not_found},
         {"SUB", read_deny_none, dos_err::access_denied},
@@ -160,8 +160,9 @@ TEST_F(PosixDosTest, OpenFailuresGiveDosErrors) {
         {"F.DAT", 0x07, dos_err::invalid_access_code},
         {"F.DAT", 0x52, dos_err::invalid_access_code},
         {std::string_view("\0", 1), read_deny_none, dos_err::file_not_found},
+        {"RO.DAT", read_write, dos_err::access_denied},
+        {"RO.DAT", 0x41, dos_err::access_denied},
     };
-    if (::geteuid() != 0) cases.push_back({"RO.DAT", read_write, dos_err::access_denied});
     auto d = dos();
     for (const Case& c : cases) {
         uint16_t h = 0;
