@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "fakes/faulty_dos.h"
 #include "fakes/memory_dos.h"
+#include "platform/run_time_error.h"
 
 namespace relevel {
 namespace {
@@ -71,6 +73,30 @@ TEST(CountMatchingFiles, SearchesWithItsOwnAreaAndAttributeF7) {
     EXPECT_EQ(dos.log[1].mode, 0x00F7);
     EXPECT_EQ(dos.log[1].name, "MAKEWILD.DAT");
     EXPECT_EQ(layer.find_area.bytes[fakes::find_record::size], 7);
+}
+
+TEST(CountMatchingFiles, DeviceFailureIsLeftToThePlatformsOwnHandling) {
+    MemoryDos dos;
+    dos.add_file("MAKEWILD.DAT", "x");
+    auto fault = fakes::critical_call(fakes::DosCallKind::find, 1, critical_err::not_ready);
+    {
+        fakes::FaultyDos faulty(dos, fault);
+        FileLayer layer(faulty);
+        uint16_t count = 9;
+        count_matching_files(layer, z("MAKEWILD.DAT"), count);
+        EXPECT_EQ(count, 0);
+    }
+    fault.platform_raises = true;
+    fakes::FaultyDos faulty(dos, fault);
+    FileLayer layer(faulty);
+    uint16_t count = 9;
+    try {
+        count_matching_files(layer, z("MAKEWILD.DAT"), count);
+        FAIL() << "no run-time error";
+    } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.number, runtime_err::disk_not_ready);
+    }
+    EXPECT_EQ(dos.calls_of("set_vector"), 0);
 }
 
 TEST(CloseWithRc, GivesDosErrorCodeWithoutTouchingTheHandle) {

@@ -3,8 +3,9 @@
 // kind, or of one kind) fails with a DOS error, or meets a simulated critical error:
 // the INT 24h handler in force is called with the code, and then the call either fails
 // with 83 or goes on to the wrapped service and succeeds. With the platform's own
-// handler in force (none installed), the critical error becomes the platform's
-// run-time error: 70 for a write-protected disk, 71 for a drive not ready, else 72.
+// handler in force (none installed), the call fails with 83 as on the host, or, when
+// platform_raises is set, becomes the platform's run-time error: 70 for a
+// write-protected disk, 71 for a drive not ready, else 72.
 #include <cstdint>
 #include <string_view>
 
@@ -25,6 +26,7 @@ struct DosFault {
     bool critical = false;                    // a critical error instead of a plain failure
     uint16_t critical_code = critical_err::not_ready;
     bool critical_then_success = false;       // after the handler, the call succeeds
+    bool platform_raises = false;             // no handler installed: a run-time error
 };
 
 inline DosFault fail_call(DosCallKind kind, int k, uint16_t error) {
@@ -105,7 +107,10 @@ private:
         ++faults_made;
         if (!fault.critical) return dos_error(fault.error);
         CriticalErrorHandler* handler = inner.critical_vector();
-        if (!handler) throw RunTimeError{platform_error_for(fault.critical_code)};
+        if (!handler) {
+            if (fault.platform_raises) throw RunTimeError{platform_error_for(fault.critical_code)};
+            return dos_error(dos_err::fail_on_int24);
+        }
         last_answer = handler->on_critical_error(fault.critical_code);
         if (fault.critical_then_success) return call();
         return dos_error(dos_err::fail_on_int24);
