@@ -1,0 +1,102 @@
+#pragma once
+// Temporary BBS directories, running the tools, and reading the files the tests compare.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fakes/wildcat_fixture.h"
+
+namespace relevel::e2e {
+
+namespace fs = std::filesystem;
+using fakes::Bytes;
+
+inline const fs::path relevel_binary{RELEVEL_BINARY};
+inline const fs::path sample_bbs_binary{SAMPLE_BBS_BINARY};
+inline const fs::path wclevels_binary{WCLEVELS_BINARY};
+
+// A directory under /tmp that everyone may enter, removed with all it holds.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "relevel-e2e-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+inline std::string read_text(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+struct ToolResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end with stdin from /dev/null, collecting its output.
+inline ToolResult run_tool(const fs::path& program, const std::vector<std::string>& args,
+                           const fs::path& cwd = {}) {
+    TempDir capture;
+    fs::path out_path = capture.path() / "out", err_path = capture.path() / "err";
+    std::vector<std::string> strings = {program.string()};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::string dir = cwd.string(), o = out_path.string(), e = err_path.string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ToolResult r;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = read_text(out_path);
+    r.err = read_text(err_path);
+    return r;
+}
+
+// Every file below dir with its bytes, to show that a run wrote nothing.
+inline std::vector<std::pair<fs::path, Bytes>> snapshot(const fs::path& dir) {
+    std::vector<std::pair<fs::path, Bytes>> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out.emplace_back(e.path(), fakes::read_file(e.path()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace relevel::e2e

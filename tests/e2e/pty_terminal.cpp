@@ -1,0 +1,274 @@
+#include "pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace relevel::e2e {
+
+int ansi_colour(int pc_colour) {
+    // PC attribute order is black, blue, green, cyan, red, magenta, brown, white; ANSI has
+    // red and blue (and cyan and brown) swapped.
+    static constexpr int order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return (pc_colour & 8) | order[pc_colour & 7];
+}
+
+namespace {
+
+termios sane_settings() {
+    termios t{};
+    t.c_iflag = ICRNL | IXON | IUTF8;
+    t.c_oflag = OPOST | ONLCR;
+    t.c_cflag = CS8 | CREAD | CLOCAL;
+    t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | IEXTEN;
+    t.c_cc[VINTR] = 3;
+    t.c_cc[VQUIT] = 28;
+    t.c_cc[VERASE] = 127;
+    t.c_cc[VKILL] = 21;
+    t.c_cc[VEOF] = 4;
+    t.c_cc[VSTART] = 17;
+    t.c_cc[VSTOP] = 19;
+    t.c_cc[VSUSP] = 26;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, B38400);
+    cfsetospeed(&t, B38400);
+    return t;
+}
+
+int colour_index(const VTermColor& c, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    return -2;  // an RGB colour: the program never sends one
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void answer_terminal(const char* bytes, size_t len, void* user) {
+    int fd = *static_cast<int*>(user);
+    while (len > 0) {
+        ssize_t n = ::write(fd, bytes, len);
+        if (n <= 0) return;
+        bytes += n;
+        len -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions& options) {
+    initial_ = sane_settings();
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(options.rows);
+    ws.ws_col = static_cast<unsigned short>(options.columns);
+
+    // Everything the child needs is prepared before the fork.
+    std::vector<std::string> env_strings = {"TERM=xterm-256color", "LANG=C.UTF-8",
+                                            "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin",
+                                            "HOME=/tmp"};
+    for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string prog = program.string();
+    std::vector<std::string> arg_strings = {prog};
+    arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (auto& s : arg_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::string cwd = options.cwd.string();
+    bool drop = options.drop_root && geteuid() == 0;
+
+    child_ = forkpty(&master_, nullptr, &initial_, &ws);
+    if (child_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    if (child_ == 0) {
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        if (drop && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        execve(prog.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+    vt_ = vterm_new(options.rows, options.columns);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, answer_terminal, &master_);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+}
+
+PtyTerminal::~PtyTerminal() {
+    if (!status_ && child_ > 0) {
+        kill(child_, SIGKILL);
+        int st = 0;
+        waitpid(child_, &st, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (vt_) vterm_free(vt_);
+}
+
+void PtyTerminal::type(const std::string& bytes) { answer_terminal(bytes.data(), bytes.size(), &master_); }
+
+void PtyTerminal::pump(int timeout_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) {
+            vterm_input_write(vt_, buf, static_cast<size_t>(n));
+            continue;
+        }
+        // EAGAIN: nothing more now; EIO: the program has closed the terminal.
+        if (n < 0 && errno == EIO && !status_) reap(false);
+        return;
+    }
+}
+
+void PtyTerminal::reap(bool block) {
+    if (status_ || child_ <= 0) return;
+    int st = 0;
+    pid_t r = waitpid(child_, &st, block ? 0 : WNOHANG);
+    if (r != child_) return;
+    if (WIFEXITED(st)) status_ = WEXITSTATUS(st);
+    else if (WIFSIGNALED(st)) status_ = 128 + WTERMSIG(st);
+}
+
+bool PtyTerminal::wait_until(const std::function<bool()>& pred, Deadline deadline) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        if (pred()) return true;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= end) return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        if (status_) {
+            // Nothing more can come; one last look at the output still buffered.
+            pump(0);
+            return pred();
+        }
+        pump(static_cast<int>(std::min<long long>(left, 50)));
+        reap(false);
+    }
+}
+
+bool PtyTerminal::wait_for_text(int row, const std::string& text, int column,
+                                Deadline deadline) {
+    return wait_until(
+        [&] {
+            if (column > 0) {
+                int len = 0;  // code points in text
+                for (unsigned char c : text) len += (c & 0xC0) != 0x80;
+                return row_text(row, column, std::min(80, column + len - 1)) == text;
+            }
+            return row_text(row).find(text) != std::string::npos;
+        },
+        deadline);
+}
+
+std::optional<int> PtyTerminal::wait_exit(Deadline deadline) {
+    wait_until([&] { return status_.has_value(); }, deadline);
+    if (!status_) return std::nullopt;
+    for (int i = 0; i < 100; ++i) {  // the rest of the output, until the terminal is closed
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+        char buf[65536];
+        ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n <= 0) break;
+        vterm_input_write(vt_, buf, static_cast<size_t>(n));
+    }
+    return status_;
+}
+
+ScreenCell PtyTerminal::cell(int row, int column) const {
+    VTermScreenCell c{};
+    VTermPos pos{row - 1, column - 1};
+    vterm_screen_get_cell(screen_, pos, &c);
+    ScreenCell out;
+    out.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+    out.foreground = colour_index(c.fg, true);
+    out.background = colour_index(c.bg, false);
+    out.bold = c.attrs.bold;
+    out.blink = c.attrs.blink;
+    out.reverse = c.attrs.reverse;
+    return out;
+}
+
+std::string PtyTerminal::row_text(int row, int first, int last) const {
+    std::string out;
+    for (int c = first; c <= last; ++c) append_utf8(out, cell(row, c).ch);
+    return out;
+}
+
+std::string PtyTerminal::dump() const {
+    std::string out;
+    int rows = 0, cols = 0;
+    vterm_get_size(vt_, &rows, &cols);
+    for (int r = 1; r <= rows; ++r) out += row_text(r, 1, cols) + "\n";
+    out += "cursor at row " + std::to_string(cursor_row()) + ", column " +
+           std::to_string(cursor_column()) + "\n";
+    return out;
+}
+
+int PtyTerminal::cursor_row() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p.row + 1;
+}
+
+int PtyTerminal::cursor_column() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p.col + 1;
+}
+
+int PtyTerminal::pen_foreground() const {
+    VTermValue v{};
+    vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_FOREGROUND, &v);
+    return colour_index(v.color, true);
+}
+
+int PtyTerminal::pen_background() const {
+    VTermValue v{};
+    vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_BACKGROUND, &v);
+    return colour_index(v.color, false);
+}
+
+termios PtyTerminal::terminal_settings() const {
+    termios t{};
+    tcgetattr(master_, &t);
+    return t;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+    if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_lflag != b.c_lflag ||
+        (a.c_cflag & ~static_cast<tcflag_t>(CBAUD)) != (b.c_cflag & ~static_cast<tcflag_t>(CBAUD)))
+        return false;
+    for (int i : {VINTR, VQUIT, VERASE, VKILL, VEOF, VMIN, VTIME, VSTART, VSTOP, VSUSP})
+        if (a.c_cc[i] != b.c_cc[i]) return false;
+    return true;
+}
+
+}  // namespace relevel::e2e

@@ -1,0 +1,96 @@
+#pragma once
+// Runs a program in a pseudo-terminal and renders everything it prints with libvterm, so
+// the tests can look at the screen a user would see, type keys and wait for screen states.
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace relevel::e2e {
+
+using namespace std::chrono_literals;
+using Deadline = std::chrono::milliseconds;
+constexpr Deadline default_deadline = 10s;
+
+// One rendered cell. Colours are ANSI palette indices (0-15), or -1 for the terminal's
+// default colour.
+struct ScreenCell {
+    char32_t ch = U' ';
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+// The ANSI palette index of a PC text colour (0 black, 1 blue, ..., 8-15 bright).
+int ansi_colour(int pc_colour);
+
+struct RunOptions {
+    std::vector<std::string> args;           // argv after the program name
+    std::filesystem::path cwd;               // working directory of the program
+    std::map<std::string, std::string> env;  // added to a clean TERM/locale/PATH set
+    int rows = 25;
+    int columns = 80;
+    bool drop_root = false;  // run as nobody when the tests run as root (file modes apply)
+};
+
+class PtyTerminal {
+public:
+    PtyTerminal(const std::filesystem::path& program, const RunOptions& options);
+    ~PtyTerminal();
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    // Sends bytes as if typed.
+    void type(const std::string& bytes);
+    // Pumps output into the screen until pred holds or the deadline passes.
+    bool wait_until(const std::function<bool()>& pred, Deadline deadline = default_deadline);
+    // Waits until row holds text (UTF-8) starting at column, or anywhere when column is 0.
+    bool wait_for_text(int row, const std::string& text, int column = 0,
+                       Deadline deadline = default_deadline);
+    // Waits for the program to end (taking all its output); its exit status, or
+    // 128 + signal when a signal ended it; nullopt when it was still running at the deadline.
+    std::optional<int> wait_exit(Deadline deadline = default_deadline);
+
+    ScreenCell cell(int row, int column) const;
+    // The characters of a row, columns first..last, as UTF-8.
+    std::string row_text(int row, int first = 1, int last = 80) const;
+    // The whole screen as text, one line per row, for failure messages.
+    std::string dump() const;
+    int cursor_row() const;
+    int cursor_column() const;
+    // The pen in effect: ANSI indices (-1 default).
+    int pen_foreground() const;
+    int pen_background() const;
+    // Settings of the pseudo-terminal now, and as they were given to it at start.
+    termios terminal_settings() const;
+    const termios& initial_settings() const { return initial_; }
+    bool exited() const { return status_.has_value(); }
+
+private:
+    void pump(int timeout_ms);
+    void reap(bool block);
+
+    int master_ = -1;
+    pid_t child_ = -1;
+    std::optional<int> status_;
+    termios initial_{};
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+};
+
+// True when the settings of a terminal match in everything a program may change.
+bool same_settings(const termios& a, const termios& b);
+
+}  // namespace relevel::e2e

@@ -1,0 +1,470 @@
+// relevel run as the sysop runs it: in an 80x25 terminal, with typed answers, against BBS
+// files on disk; the screen is what libvterm renders from the program's output.
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bbs_support.h"
+#include "pty_terminal.h"
+#include "wcdata/layouts.h"
+
+namespace relevel::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+namespace al = allusers_layout;
+
+constexpr int blue = 4;           // ANSI index of PC colour 1
+const int cyan_bright = ansi_colour(11);
+const int yellow = ansi_colour(14);
+
+const std::string old_prompt = "Old security level to change: ";
+const std::string new_prompt = " New name for security level: ";
+
+// Start column of a centred message line of n characters.
+int centre_column(const std::string& text) {
+    return 40 - static_cast<int>(text.size()) / 2;
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+bool row_blank(const PtyTerminal& t, int row) {
+    return t.row_text(row, 2, 78) == std::string(77, ' ');
+}
+
+// What the pass must make of a user file: every active record whose level is `from`
+// gets the counted field of `to`; nothing else changes. Gives the count of such records.
+int expected_conversion(Bytes& file, const std::string& from, const std::string& to) {
+    const std::size_t r = static_cast<std::size_t>(file[al::record_length_offset]) |
+                          static_cast<std::size_t>(file[al::record_length_offset + 1]) << 8;
+    int count = 0;
+    for (std::size_t base = r; base + r <= file.size(); base += r) {
+        bool active = file[base] == 0 && file[base + 1] == 0 && file[base + 2] == 0 &&
+                      file[base + 3] == 0;
+        bool named = file[base + al::user_name_offset] != 0;
+        std::string level(reinterpret_cast<const char*>(&file[base + al::level_offset + 1]),
+                          file[base + al::level_offset] <= al::level_width
+                              ? file[base + al::level_offset]
+                              : 0);
+        if (active && named && level == from) {
+            fakes::put_counted(file, base + al::level_offset, al::level_width, to);
+            ++count;
+        }
+    }
+    return count;
+}
+
+class RelevelTerminal : public ::testing::Test {
+protected:
+    // A sample BBS laid out as drive C: with the BBS in C:\WC30\.
+    fs::path make_sample(std::vector<std::string> args = {}) {
+        fs::path dir = tmp.path() / "C" / "WC30";
+        args.push_back(dir.string());
+        ToolResult r = run_tool(sample_bbs_binary, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return dir;
+    }
+
+    std::unique_ptr<PtyTerminal> start(const fs::path& cwd, RunOptions options = {}) {
+        options.cwd = cwd;
+        return std::make_unique<PtyTerminal>(relevel_binary, options);
+    }
+
+    // Waits for the program to end and checks that it left the terminal as it found it.
+    void expect_exit(PtyTerminal& t, int status, Deadline deadline = default_deadline) {
+        auto st = t.wait_exit(deadline);
+        ASSERT_TRUE(st.has_value()) << "still running:\n" << t.dump();
+        EXPECT_EQ(*st, status) << t.dump();
+        EXPECT_TRUE(same_settings(t.terminal_settings(), t.initial_settings()))
+            << "terminal settings not restored";
+    }
+
+    TempDir tmp;
+};
+
+TEST_F(RelevelTerminal, HappyPathConvertsMatchingRecordsAndShowsEveryScreen) {
+    fs::path bbs = make_sample({"--users", "250", "--seed", "7"});
+    auto before = snapshot(tmp.path());
+    Bytes expected = fakes::read_file(bbs / "ALLUSERS.DAT");
+    int matched = expected_conversion(expected, "DONOR", "PATRON");
+    ASSERT_GT(matched, 1);
+
+    auto t = start(bbs);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+
+    // The title screen: frame, banner, separator, BBS name, DOS version line.
+    EXPECT_EQ(t->row_text(1), "╔" + repeat("═", 77) + "╗ ");
+    EXPECT_EQ(t->row_text(5, 2, 78), repeat("═", 77));
+    EXPECT_EQ(t->row_text(25, 1, 1), "╚");
+    EXPECT_EQ(t->row_text(25, 79, 79), "╝");
+    EXPECT_EQ(t->row_text(5, 1, 1), "╠");
+    EXPECT_EQ(t->row_text(5, 79, 79), "╣");
+    for (int row : {2, 3, 4, 6, 12, 24}) {
+        EXPECT_EQ(t->row_text(row, 1, 1), "║") << "row " << row;
+        EXPECT_EQ(t->row_text(row, 79, 80), "║ ") << "row " << row;
+    }
+    EXPECT_THAT(t->row_text(2), HasSubstr("RELEVEL"));
+    const std::string name = "THE SAMPLE BOARD";
+    EXPECT_EQ(t->row_text(6, centre_column(name), centre_column(name) + 15), name);
+    EXPECT_EQ(t->cell(6, centre_column(name)).foreground, yellow);  // 15 on 0, colour mapped
+    EXPECT_EQ(t->cell(6, centre_column(name)).background, blue);
+    EXPECT_EQ(t->row_text(24, 28, 53), "DOS Version 5.00 detected.");
+    EXPECT_EQ(t->cell(24, 28).foreground, cyan_bright);  // 7 on 0 maps to 11 on 1
+    EXPECT_EQ(t->cell(1, 1).foreground, cyan_bright);
+    EXPECT_EQ(t->cell(1, 1).background, blue);
+    EXPECT_EQ(t->cell(10, 20).foreground, yellow);
+
+    t->type("  donor \r");
+    ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
+    EXPECT_EQ(t->row_text(10, 50, 57), "  donor ") << "the old answer stays as typed";
+    t->type("PATRON");
+    ASSERT_TRUE(t->wait_for_text(12, "PATRON", 50)) << t->dump();
+    t->type("\r");
+    t->type(" ");  // cuts the one-second wait before the pass short
+
+    expect_exit(*t, 0, 30s);
+    const std::string converting = "Converting DONOR to PATRON";
+    EXPECT_EQ(t->row_text(8, centre_column(converting), centre_column(converting) + 25), converting);
+    EXPECT_THAT(t->row_text(10), HasSubstr("Scanning Wildcat! User database for changes"));
+    EXPECT_EQ(t->row_text(12, 18, 33), "     User Name: ");
+    EXPECT_EQ(t->row_text(14, 18, 33), "Security Level: ");
+    EXPECT_EQ(t->cell(12, 18).foreground, yellow);
+    EXPECT_EQ(t->cell(12, 34).foreground, cyan_bright);
+    EXPECT_NE(t->row_text(12, 34, 34), " ") << "the last active user is shown";
+    const std::string summary = " " + std::to_string(matched) + " user records modified.";
+    EXPECT_EQ(t->row_text(18, centre_column(summary), centre_column(summary) +
+                                                          static_cast<int>(summary.size()) - 1),
+              summary)
+        << t->dump();
+    const std::string repair = "IMPORTANT: You MUST run WCREPAIR to correct USER record KEYS";
+    EXPECT_EQ(t->row_text(20, centre_column(repair), centre_column(repair) + 59), repair);
+    EXPECT_EQ(t->cell(18, centre_column(summary) + 1).foreground, yellow);
+
+    // program_end: cursor below row 23, colour 7 on 0 applied directly (white on black, or
+    // the terminal's own default once the console is restored), never the blue screen's.
+    EXPECT_EQ(t->cursor_row(), 24);
+    EXPECT_EQ(t->cursor_column(), 1);
+    EXPECT_THAT(t->pen_foreground(), ::testing::AnyOf(7, -1));
+    EXPECT_THAT(t->pen_background(), ::testing::AnyOf(0, -1));
+
+    EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), expected);
+    for (const auto& [path, bytes] : before) {
+        if (path.filename() != "ALLUSERS.DAT") {
+            EXPECT_EQ(fakes::read_file(path), bytes) << path;
+        }
+    }
+}
+
+// One scripted run of the dialogue: wait for a text (centred when column is -1, anywhere
+// when 0; a blank row 2-78 when text is empty), then type.
+struct Step {
+    int row;
+    std::string text;
+    int column;
+    std::string send;
+};
+
+struct DialogueCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class RelevelDialogue : public RelevelTerminal,
+                        public ::testing::WithParamInterface<DialogueCase> {};
+
+TEST_P(RelevelDialogue, RefusesOrEndsWithItsMessageAndWritesNothing) {
+    fs::path bbs = make_sample({"--users", "40"});
+    auto before = snapshot(tmp.path());
+    auto t = start(bbs);
+    for (const Step& s : GetParam().steps) {
+        bool seen = s.text.empty()
+                        ? t->wait_until([&] { return row_blank(*t, s.row); })
+                        : t->wait_for_text(s.row, s.text,
+                                           s.column < 0 ? centre_column(s.text) : s.column);
+        ASSERT_TRUE(seen) << "row " << s.row << " never showed \"" << s.text << "\"\n"
+                          << t->dump();
+        t->type(s.send);
+    }
+    expect_exit(*t, 1);
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
+const Step old_asked{10, old_prompt, 20, ""};
+const Step new_asked{12, new_prompt, 20, ""};
+
+Step answer(Step s, std::string typed) {
+    s.send = std::move(typed);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RelevelDialogue,
+    ::testing::Values(
+        DialogueCase{"EmptyOld",
+                     {answer(old_asked, "\r"),
+                      {12, "No level specified -- nothing done.", -1, " "}}},
+        DialogueCase{"OnlySpacesOld",
+                     {answer(old_asked, "   \r"),
+                      {12, "No level specified -- nothing done.", -1, " "}}},
+        DialogueCase{"TooLongOldIsAskedAgain",
+                     {answer(old_asked, "abcdefghijk\r"),
+                      {12, "ABCDEFGHIJK << TOO LONG - Maximum is 10 characters.", -1, " "},
+                      {12, "", 0, ""},
+                      answer(old_asked, "\r"),
+                      {12, "No level specified -- nothing done.", -1, " "}}},
+        DialogueCase{"SpaceInOldIsAskedAgain",
+                     {answer(old_asked, "OLD GOLD\r"),
+                      {12, "OLD GOLD << CANNOT CONTAIN SPACES -- try again.", -1, " "},
+                      {12, "", 0, ""},
+                      answer(old_asked, "\r"),
+                      {12, "No level specified -- nothing done.", -1, " "}}},
+        DialogueCase{"OldStillValid",
+                     {answer(old_asked, "patron\r"),
+                      {12, "PATRON - still a valid level -- run MAKEWILD first", -1, " "}}},
+        DialogueCase{"NewNotValid",
+                     {answer(old_asked, "DONOR\r"), answer(new_asked, "GOLD\r "),
+                      {14, "New level is not valid - RUN MAKEWILD FIRST.", -1, " "}}},
+        DialogueCase{"NewTooLongIsNotValid",
+                     {answer(old_asked, "DONOR\r"), answer(new_asked, "PATRONPATRON\r "),
+                      {14, "New level is not valid - RUN MAKEWILD FIRST.", -1, " "}}},
+        DialogueCase{"EmptyNew",
+                     {answer(old_asked, "DONOR\r"), answer(new_asked, "\r"),
+                      {14, "No level specified -- nothing done.", -1, " "}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The ends before the dialogue: a missing file or no directory in MAKEWILD.DAT.
+struct FileCase {
+    const char* name;
+    const char* remove;  // file to delete from the sample, or nullptr
+    bool empty_dir;      // MAKEWILD.DAT names no user-file directory
+    int row;
+    int column;          // -1: centred
+    std::string text;
+};
+
+class RelevelFiles : public RelevelTerminal, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(RelevelFiles, EndsWithItsMessageAndWritesNothing) {
+    const FileCase& c = GetParam();
+    fs::path bbs = make_sample({"--users", "20"});
+    if (c.remove) fs::remove(bbs / c.remove);
+    if (c.empty_dir)
+        fakes::write_file(bbs, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = ""}));
+    auto before = snapshot(tmp.path());
+
+    auto t = start(bbs);
+    int column = c.column < 0 ? centre_column(c.text) : c.column;
+    ASSERT_TRUE(t->wait_for_text(c.row, c.text, column)) << t->dump();
+    t->type(" ");
+    expect_exit(*t, 1);
+    EXPECT_TRUE(t->row_text(10).find(old_prompt) == std::string::npos) << "no dialogue";
+    EXPECT_EQ(t->cursor_row(), 24);
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RelevelFiles,
+    ::testing::Values(
+        FileCase{"NoMakewild", "MAKEWILD.DAT", false, 12, -1,
+                 "No MAKEWILD.DAT in the current directory - nothing done."},
+        FileCase{"NoSeclevel", "SECLEVEL.DAT", false, 22, -1,
+                 "SECLEVEL.DAT not found in current directory -- nothing done."},
+        FileCase{"NoAllusers", "ALLUSERS.DAT", false, 22, -1,
+                 "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info."},
+        FileCase{"BadPath", nullptr, true, 10, 10,
+                 "Error reading MAKEWILD.DAT -- bad path information."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RelevelTerminal, BadPathClearsTheScreen) {
+    fs::path bbs = make_sample({"--users", "5"});
+    fakes::write_file(bbs, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = ""}));
+    auto t = start(bbs);
+    expect_exit(*t, 1);
+    EXPECT_EQ(t->row_text(1, 1, 1), " ") << "no frame left:\n" << t->dump();
+    EXPECT_EQ(t->row_text(11), std::string(80, ' '));
+}
+
+TEST_F(RelevelTerminal, ReadOnlyUserFileEndsWithTheECodeReport) {
+    fs::path bbs = make_sample({"--users", "30"});
+    fs::permissions(bbs / "ALLUSERS.DAT",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    auto before = snapshot(tmp.path());
+    RunOptions o;
+    o.drop_root = true;  // root would write it anyway
+    auto t = start(bbs, o);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    t->type("DONOR\r");
+    ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
+    t->type("PATRON\r");
+    t->type(" ");
+    expect_exit(*t, 2);
+    const std::string report = "ECode error: 261, Element: 0";
+    EXPECT_EQ(t->row_text(22, centre_column(report), centre_column(report) + 27), report)
+        << t->dump();
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
+TEST_F(RelevelTerminal, NoColorGivesTheMonochromeScreenWithoutColourCodes) {
+    fs::path bbs = make_sample({"--users", "5"});
+    RunOptions o;
+    o.env["NO_COLOR"] = "1";
+    auto t = start(bbs, o);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            ScreenCell c = t->cell(row, col);
+            ASSERT_EQ(c.foreground, -1) << row << "," << col;
+            ASSERT_EQ(c.background, -1) << row << "," << col;
+        }
+    EXPECT_EQ(t->row_text(1, 1, 1), "╔");
+    EXPECT_FALSE(t->cell(1, 1).bold) << "7 on 0 is normal";
+    EXPECT_TRUE(t->cell(6, 40).bold) << "the BBS name in 15 on 0 is bright";
+    EXPECT_TRUE(t->cell(10, 20).bold);
+    t->type("\r");
+    ASSERT_TRUE(t->wait_for_text(12, "No level specified -- nothing done.")) << t->dump();
+    t->type(" ");
+    expect_exit(*t, 1);
+}
+
+class RelevelSmallTerminal : public RelevelTerminal,
+                             public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(RelevelSmallTerminal, RefusesBeforeDrawing) {
+    fs::path bbs = make_sample({"--users", "5"});
+    RunOptions o;
+    o.rows = GetParam().first;
+    o.columns = GetParam().second;
+    auto t = start(bbs, o);
+    expect_exit(*t, 1);
+    EXPECT_EQ(t->dump().find("╔"), std::string::npos) << t->dump();
+    EXPECT_NE(t->row_text(1, 1, o.columns), std::string(o.columns, ' ')) << "a message";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RelevelSmallTerminal,
+                         ::testing::Values(std::pair{24, 80}, std::pair{25, 79}));
+
+// Ctrl-C typed at a prompt, and while a refusal waits: the run ends by the signal, the
+// terminal is restored and no file is written.
+struct InterruptCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class RelevelInterrupt : public RelevelTerminal,
+                         public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(RelevelInterrupt, CtrlCRestoresTheTerminalAndWritesNothing) {
+    fs::path bbs = make_sample({"--users", "40"});
+    auto before = snapshot(tmp.path());
+    auto t = start(bbs);
+    for (const Step& s : GetParam().steps) {
+        ASSERT_TRUE(t->wait_for_text(s.row, s.text, s.column < 0 ? centre_column(s.text) : s.column))
+            << t->dump();
+        t->type(s.send);
+    }
+    expect_exit(*t, 130);
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, RelevelInterrupt,
+    ::testing::Values(
+        InterruptCase{"AtOldPrompt", {answer(old_asked, "\x03")}},
+        InterruptCase{"AtNewPrompt", {answer(old_asked, "DONOR\r"), answer(new_asked, "PAT\x03")}},
+        InterruptCase{"DuringRefusalWait",
+                      {answer(old_asked, "OLD GOLD\r"),
+                       {12, "OLD GOLD << CANNOT CONTAIN SPACES -- try again.", -1, "\x03"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RelevelTerminal, ControlBytesInAUserNameAreShownAsGlyphs) {
+    fs::path bbs = tmp.path() / "C" / "WC30";
+    const std::string hostile = "EVIL\x1b[2J\x07\x9b\x1b]0;PWNED\x07";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.bbs_name = "GLYPH BBS", .user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}, {"PATRON", {}}}},
+                      .allusers = {.record_length = 512,
+                                   .users = {{.name = "PLAIN USER", .level = "NEWUSER"},
+                                             {.name = hostile, .level = "DONOR"}}}});
+    auto t = start(bbs);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    t->type("DONOR\r");
+    ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
+    t->type("PATRON\r");
+    t->type(" ");
+    expect_exit(*t, 0);
+    EXPECT_EQ(t->row_text(12, 34, 53), "EVIL←[2J•¢←]0;PWNED•") << t->dump();
+    EXPECT_EQ(t->row_text(12, 54, 63), std::string(10, ' '));
+    const std::string summary = " 1 user record modified.";
+    EXPECT_EQ(t->row_text(18, centre_column(summary), centre_column(summary) + 23), summary);
+    EXPECT_EQ(t->row_text(24, 28, 53), "DOS Version 5.00 detected.") << "screen not cleared";
+    for (int row = 2; row <= 24; ++row) {
+        EXPECT_EQ(t->row_text(row, 1, 1), row == 5 ? "╠" : "║") << row;
+        EXPECT_EQ(t->row_text(row, 79, 79), row == 5 ? "╣" : "║") << row;
+    }
+}
+
+// A BBS on a mounted DOS drive: MAKEWILD.DAT names C:\WC30\ and the files came over in
+// lower case. The drive root is found from the current directory, or RELEVEL_DRIVE_C.
+struct DriveCase {
+    const char* name;
+    bool split;           // main directory apart from the drive holding the user file
+    bool drive_setting;   // RELEVEL_DRIVE_C given
+    int status;
+};
+
+class RelevelDrive : public RelevelTerminal, public ::testing::WithParamInterface<DriveCase> {};
+
+TEST_P(RelevelDrive, FindsTheUserFileOnTheDrive) {
+    const DriveCase& c = GetParam();
+    fs::path drive = tmp.path() / "dosc";
+    fs::path wc30 = drive / "wc30";
+    ToolResult r = run_tool(sample_bbs_binary,
+                            {"--users", "60", "--lower-case", "--user-dir", "C:\\WC30\\", wc30.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(wc30 / "allusers.dat"));
+    fs::path main_dir = wc30;
+    if (c.split) {
+        main_dir = tmp.path() / "bbs";
+        fs::create_directories(main_dir);
+        for (const char* f : {"makewild.dat", "seclevel.dat"}) fs::rename(wc30 / f, main_dir / f);
+    }
+    Bytes expected = fakes::read_file(wc30 / "allusers.dat");
+    int matched = expected_conversion(expected, "DONOR", "PATRON");
+    RunOptions o;
+    if (c.drive_setting) o.env["RELEVEL_DRIVE_C"] = drive.string();
+    auto t = start(main_dir, o);
+    if (c.status == 0) {
+        ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+        t->type("DONOR\r");
+        ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
+        t->type("PATRON\r");
+        t->type(" ");
+        expect_exit(*t, 0, 30s);
+        EXPECT_THAT(t->row_text(18), HasSubstr(" " + std::to_string(matched) + " user records modified."));
+        EXPECT_EQ(fakes::read_file(wc30 / "allusers.dat"), expected);
+    } else {
+        ASSERT_TRUE(t->wait_for_text(22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info."))
+            << t->dump();
+        t->type(" ");
+        expect_exit(*t, c.status);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RelevelDrive,
+    ::testing::Values(DriveCase{"FromTheCurrentDirectory", false, false, 0},
+                      DriveCase{"WithRelevelDriveC", true, true, 0},
+                      DriveCase{"ApartWithoutSettingIsNotFound", true, false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace relevel::e2e

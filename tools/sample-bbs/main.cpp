@@ -1,0 +1,337 @@
+// sample-bbs: writes a realistic sample Wildcat! 3.x BBS (MAKEWILD.DAT, SECLEVEL.DAT,
+// ALLUSERS.DAT) into a directory, as a sysop has it just after renaming a level in
+// MAKEWILD: the old name is gone from SECLEVEL.DAT, but users still carry it.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wcdata/layouts.h"
+#include "wcdata/record_access.h"
+
+namespace fs = std::filesystem;
+
+namespace relevel::sample {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Options {
+    int users = 300;
+    int record_length = 1024;
+    uint32_t seed = 1;
+    std::string old_level = "DONOR";
+    std::string new_level = "PATRON";
+    std::string bbs_name = "THE SAMPLE BOARD";
+    std::string user_dir = "C:\\WC30\\";  // as MAKEWILD.DAT names it
+    bool lower_case = false;              // file names on disk in lower case
+    fs::path dir;
+};
+
+constexpr std::string_view usage_text =
+    "usage: sample-bbs [options] DIR\n"
+    "Writes a sample Wildcat! 3.x BBS into DIR (created when missing).\n"
+    "  --users N           user records (default 300)\n"
+    "  --record-length N   user record length, 135..32767 (default 1024)\n"
+    "  --seed N            seed of the generated users (default 1)\n"
+    "  --old NAME          level renamed away, still carried by users (default DONOR)\n"
+    "  --new NAME          level it was renamed to (default PATRON)\n"
+    "  --bbs-name TEXT     BBS name, up to 30 bytes (default THE SAMPLE BOARD)\n"
+    "  --user-dir DOSDIR   user-file directory written to MAKEWILD.DAT (default C:\\WC30\\)\n"
+    "  --lower-case        write the file names in lower case, as copied from DOS\n"
+    "A DOS directory with a drive or a leading backslash is laid out as a mounted drive:\n"
+    "the leading components that DIR ends with are taken as DIR itself.\n";
+
+[[noreturn]] void fail(std::string_view message) {
+    std::cerr << "sample-bbs: " << message << "\n";
+    std::exit(1);
+}
+
+[[noreturn]] void usage_error(std::string_view message) {
+    std::cerr << "sample-bbs: " << message << "\n" << usage_text;
+    std::exit(2);
+}
+
+long parse_number(std::string_view option, const char* text, long low, long high) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < low || v > high)
+        usage_error(std::string(option) + " needs a number from " + std::to_string(low) +
+                    " to " + std::to_string(high));
+    return v;
+}
+
+bool valid_level_name(std::string_view name) {
+    if (name.empty() || name.size() > allusers_layout::level_width) return false;
+    for (char c : name)
+        if (c == ' ' || (c >= 'a' && c <= 'z')) return false;
+    return true;
+}
+
+Options parse_options(int argc, char** argv) {
+    Options o;
+    std::optional<fs::path> dir;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) usage_error(std::string(a) + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--help") {
+            std::cout << usage_text;
+            std::exit(0);
+        } else if (a == "--users") {
+            o.users = static_cast<int>(parse_number(a, value(), 0, 1000000));
+        } else if (a == "--record-length") {
+            o.record_length = static_cast<int>(
+                parse_number(a, value(), allusers_layout::shortest_record, 32767));
+        } else if (a == "--seed") {
+            o.seed = static_cast<uint32_t>(parse_number(a, value(), 0, 4294967295L));
+        } else if (a == "--old") {
+            o.old_level = value();
+        } else if (a == "--new") {
+            o.new_level = value();
+        } else if (a == "--bbs-name") {
+            o.bbs_name = value();
+            if (o.bbs_name.size() > makewild_layout::bbs_name_width)
+                usage_error("--bbs-name takes at most 30 bytes");
+        } else if (a == "--user-dir") {
+            o.user_dir = value();
+            if (o.user_dir.empty() || o.user_dir.size() > makewild_layout::user_dir_width)
+                usage_error("--user-dir takes 1 to 60 bytes");
+        } else if (a == "--lower-case") {
+            o.lower_case = true;
+        } else if (a.starts_with("-")) {
+            usage_error("unknown option " + std::string(a));
+        } else if (!dir) {
+            dir = fs::path(a);
+        } else {
+            usage_error("only one DIR");
+        }
+    }
+    if (!dir) usage_error("no DIR given");
+    if (!valid_level_name(o.old_level) || !valid_level_name(o.new_level))
+        usage_error("level names are 1 to 10 capitals without spaces");
+    if (o.old_level == o.new_level) usage_error("--old and --new must differ");
+    o.dir = *dir;
+    return o;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool same_name(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+
+// Where the user file goes on the host for the DOS directory of MAKEWILD.DAT, as relevel
+// will look for it from DIR: a relative directory lies below DIR; an absolute one (drive or
+// leading backslash) below the drive root, which is DIR less the trailing components that
+// match the directory's leading ones (so DIR .../c/WC30 with C:\WC30\ puts it in DIR).
+fs::path user_file_dir(const Options& o) {
+    std::string d = o.user_dir;
+    bool absolute = false;
+    if (d.size() >= 2 && d[1] == ':') {
+        d = d.substr(2);
+        absolute = true;
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : d) {
+        if (c == '\\' || c == '/') {
+            if (parts.empty() && part.empty()) absolute = true;
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    // A last part without a separator runs into the file name (DOS keeps it as a prefix).
+    if (!part.empty()) fail("--user-dir must end in a backslash");
+    fs::path root = o.dir;
+    std::size_t matched = 0;
+    if (absolute) {
+        std::vector<std::string> tail;
+        for (const auto& p : fs::absolute(o.dir).lexically_normal())
+            if (!p.empty() && p != "/") tail.push_back(p.string());
+        for (std::size_t k = std::min(tail.size(), parts.size()); k > 0; --k) {
+            bool all = true;
+            for (std::size_t i = 0; i < k; ++i)
+                all = all && same_name(tail[tail.size() - k + i], parts[i]);
+            if (all) {
+                matched = k;
+                break;
+            }
+        }
+        root = fs::absolute(o.dir).lexically_normal();
+        if (root.filename().empty()) root = root.parent_path();
+        for (std::size_t i = 0; i < matched; ++i) root = root.parent_path();
+    }
+    fs::path out = root;
+    for (const auto& p : parts) out /= o.lower_case ? lower(p) : p;
+    return out;
+}
+
+// Deterministic for a seed on every platform: mt19937's output is fixed by the standard,
+// the distributions are not, so the picks use plain modulo arithmetic.
+class Picker {
+public:
+    explicit Picker(uint32_t seed) : engine_(seed) {}
+    uint32_t below(uint32_t n) { return n == 0 ? 0 : engine_() % n; }
+    uint8_t byte() { return static_cast<uint8_t>(engine_() & 0xFF); }
+    template <class T>
+    const T& one_of(const std::vector<T>& v) {
+        return v[below(static_cast<uint32_t>(v.size()))];
+    }
+
+private:
+    std::mt19937 engine_;
+};
+
+void put_field(Bytes& out, std::size_t offset, std::string_view text, std::size_t width) {
+    std::string f = make_counted_field(text, width);
+    for (std::size_t i = 0; i < f.size() && offset + i < out.size(); ++i)
+        out[offset + i] = static_cast<uint8_t>(f[i]);
+}
+
+void put_le(Bytes& out, std::size_t offset, uint32_t v, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i) out[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The levels a sysop has after renaming old to new: the new one stands where it was.
+std::vector<std::string> defined_levels(const Options& o) {
+    std::vector<std::string> levels = {"NEWUSER", "REGULAR", "PATRON", "COSYSOP", "SYSOP"};
+    bool present = false;
+    for (auto& l : levels) present = present || l == o.new_level;
+    if (!present) levels[2] = o.new_level;
+    std::vector<std::string> out;
+    for (auto& l : levels)
+        if (l != o.old_level) out.push_back(l);
+    return out;
+}
+
+Bytes makewild_file(const Options& o) {
+    // The configuration program writes a much longer record; relevel reads its first block.
+    Bytes out(2048, 0);
+    put_field(out, makewild_layout::bbs_name_offset, o.bbs_name, makewild_layout::bbs_name_width);
+    put_field(out, makewild_layout::user_dir_offset, o.user_dir, makewild_layout::user_dir_width);
+    return out;
+}
+
+Bytes seclevel_file(const std::vector<std::string>& levels, Picker& pick) {
+    using namespace seclevel_layout;
+    Bytes out(levels.size() * record_length, 0);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        std::size_t base = i * record_length;
+        put_field(out, base + name_offset, levels[i], name_width);
+        // Limits, time allowances and flags of the level: not read by relevel.
+        for (std::size_t j = 11; j < 64; ++j) out[base + j] = pick.byte();
+    }
+    return out;
+}
+
+const std::vector<std::string> first_names = {
+    "JOHN", "MARY", "DAVID", "SUSAN", "ROBERT", "LINDA", "JAMES", "KAREN", "MICHAEL",
+    "NANCY", "WILLIAM", "BETTY", "RICHARD", "HELEN", "THOMAS", "DONNA", "CHARLES", "CAROL",
+    "GARY", "SANDRA", "LARRY", "SHARON", "KEVIN", "PAMELA", "BRIAN", "DEBRA", "SCOTT",
+    "CYNTHIA", "MARK", "BRENDA"};
+const std::vector<std::string> last_names = {
+    "SMITH", "JOHNSON", "WILLIAMS", "BROWN", "JONES", "MILLER", "DAVIS", "WILSON",
+    "ANDERSON", "TAYLOR", "THOMAS", "MOORE", "MARTIN", "JACKSON", "THOMPSON", "WHITE",
+    "HARRIS", "CLARK", "LEWIS", "ROBINSON", "WALKER", "YOUNG", "ALLEN", "KING", "WRIGHT",
+    "HILL", "SCOTT", "GREEN", "ADAMS", "BAKER", "NELSON", "CARTER", "MITCHELL", "ROBERTS"};
+
+Bytes allusers_file(const Options& o, const std::vector<std::string>& levels, Picker& pick) {
+    using namespace allusers_layout;
+    const auto r = static_cast<std::size_t>(o.record_length);
+    const auto n = static_cast<std::size_t>(o.users);
+    Bytes out((n + 1) * r, 0);
+    put_le(out, 8, static_cast<uint32_t>(std::min<std::size_t>(n, 0xFFFF)), 2);
+    put_le(out, record_length_offset, static_cast<uint32_t>(r), 2);
+
+    // Levels carried by users: most are new users and regulars; the old name is still
+    // carried by about one in six, as nobody has converted them yet.
+    std::vector<std::string> carried;
+    auto weight = [&](const std::string& level, int w) {
+        for (int i = 0; i < w; ++i) carried.push_back(level);
+    };
+    for (const auto& l : levels) {
+        int w = l == "NEWUSER" ? 8 : l == "REGULAR" ? 10 : l == "SYSOP" ? 1 : l == "COSYSOP" ? 1
+                                                                                          : 3;
+        weight(l, w);
+    }
+    weight(o.old_level, 5);
+
+    for (std::size_t i = 1; i <= n; ++i) {
+        std::size_t base = i * r;
+        // Everything relevel does not read: dates, counters, password hash, settings.
+        for (std::size_t j = 0; j < r; ++j) out[base + j] = pick.byte();
+        // One record in eight belongs to a deleted user (status nonzero).
+        uint32_t status = pick.below(8) == 0 ? (pick.below(2) ? 1u : 0xFFFFFFFFu) : 0u;
+        put_le(out, base + status_offset, status, 4);
+        std::string name;
+        if (i == 1) {
+            name = "SYSOP";
+        } else {
+            name = pick.one_of(first_names) + " " + pick.one_of(last_names);
+        }
+        std::string level = i == 1 ? "SYSOP" : pick.one_of(carried);
+        put_field(out, base + user_name_offset, name, user_name_width);
+        put_field(out, base + level_offset, level, level_width);
+    }
+    return out;
+}
+
+void write_file(const fs::path& path, const Bytes& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.close();
+    if (!f) fail("cannot write " + path.string() + ": " + std::strerror(errno));
+}
+
+// Any existing file of a BBS, in whatever letter case, means the directory is taken.
+std::optional<fs::path> existing_bbs_file(const fs::path& dir, std::string_view name) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return std::nullopt;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (same_name(e.path().filename().string(), std::string(name))) return e.path();
+    return std::nullopt;
+}
+
+int run(int argc, char** argv) {
+    Options o = parse_options(argc, argv);
+    fs::path users_dir = user_file_dir(o);
+    auto file_name = [&](std::string_view n) { return o.lower_case ? lower(std::string(n)) : std::string(n); };
+    for (auto [dir, name] : {std::pair{o.dir, "MAKEWILD.DAT"}, std::pair{o.dir, "SECLEVEL.DAT"},
+                             std::pair{users_dir, "ALLUSERS.DAT"}}) {
+        if (auto found = existing_bbs_file(dir, name))
+            fail(found->string() + " exists; not overwriting a BBS");
+    }
+    std::error_code ec;
+    fs::create_directories(o.dir, ec);
+    if (ec) fail("cannot create " + o.dir.string() + ": " + ec.message());
+    fs::create_directories(users_dir, ec);
+    if (ec) fail("cannot create " + users_dir.string() + ": " + ec.message());
+
+    Picker pick(o.seed);
+    std::vector<std::string> levels = defined_levels(o);
+    write_file(o.dir / file_name("MAKEWILD.DAT"), makewild_file(o));
+    write_file(o.dir / file_name("SECLEVEL.DAT"), seclevel_file(levels, pick));
+    write_file(users_dir / file_name("ALLUSERS.DAT"), allusers_file(o, levels, pick));
+    return 0;
+}
+
+}  // namespace
+}  // namespace relevel::sample
+
+int main(int argc, char** argv) { return relevel::sample::run(argc, argv); }

@@ -1,0 +1,226 @@
+// wclevels: a read-only census of the security levels of a Wildcat! 3.x BBS, run from the
+// BBS main directory: every level SECLEVEL.DAT defines with the number of active users
+// carrying it, and every level active users carry that SECLEVEL.DAT no longer defines.
+// The files are read through the same file layer and data-file readers as relevel.
+#include <clocale>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doslayer/dos_queries.h"
+#include "driver/main_sequence.h"
+#include "driver/run_state.h"
+#include "errors/program_end.h"
+#include "host/cp437.h"
+#include "host/emulated_pc.h"
+#include "host/posix_clock.h"
+#include "host/posix_dos.h"
+#include "platform/run_time_error.h"
+#include "wcdata/bbs_config.h"
+#include "wcdata/layouts.h"
+#include "wcdata/level_table.h"
+#include "wcdata/record_access.h"
+#include "wcdata/user_database.h"
+#include "offscreen.h"
+
+namespace relevel::census {
+namespace {
+
+constexpr const char* usage_line = "usage: wclevels [--help | --version]\n";
+
+constexpr const char* help_text =
+    "usage: wclevels [--help | --version]\n"
+    "\n"
+    "Lists the security levels of a Wildcat! 3.x BBS: every level defined in\n"
+    "SECLEVEL.DAT with the number of active users that carry it, and every level\n"
+    "that active users in ALLUSERS.DAT still carry but SECLEVEL.DAT no longer\n"
+    "defines; those need a rename with relevel. It writes nothing.\n"
+    "\n"
+    "Run it without arguments from the BBS main directory, like relevel; the user\n"
+    "file is found the same way (RELEVEL_DRIVE_<letter> maps a DOS drive).\n"
+    "\n"
+    "Exit status:\n"
+    "  0  all three files were read\n"
+    "  1  a file is missing, or MAKEWILD.DAT names no user-file directory\n"
+    "  2  a file could not be read, or a bad argument\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the name and version\n";
+
+struct LevelRow {
+    std::string level;  // CP437 bytes as stored
+    int32_t active = 0;
+    bool defined = false;
+};
+
+struct Census {
+    std::string bbs_name;
+    std::string user_file;  // host path
+    int32_t record_length = 0;
+    int32_t records = 0;
+    int32_t active = 0;
+    int32_t active_without_level = 0;
+    std::vector<LevelRow> levels;  // SECLEVEL.DAT order, then undefined ones as first met
+};
+
+// Ends the census with a status and a message for standard error.
+struct Stop {
+    int status;
+    std::string message;
+};
+
+bool present(RunState& state, const std::string& name) {
+    uint16_t count = 0;
+    count_matching_files(state.files, name + '\0', count);
+    return count != 0;
+}
+
+void count_level(Census& c, const std::string& level) {
+    for (auto& row : c.levels)
+        if (row.level == level) {
+            ++row.active;
+            return;
+        }
+    c.levels.push_back({level, 1, false});
+}
+
+// Opens the user file read-only (the census never writes, and a run of relevel may hold
+// the file's write lock) and sizes the record buffer from the header as the pass does.
+void open_user_file_read_only(RunState& state) {
+    using namespace allusers_layout;
+    open_data_file(state, state.bbs_config.user_file_path, 0x40);
+    set_record_length(state, header_length);
+    read_block(state, 0);
+    uint16_t length = read_word_field(state.record_buffer, record_length_offset);
+    if (length > 32767) length = 256;
+    state.user_record_length = length;
+    set_record_length(state, length);
+}
+
+Census take_census(RunState& state, PosixDos& dos) {
+    Census c;
+    state.dos_version_number = dos_version(state);
+    state.dos_class = state.dos_version_number > 299 ? 4 : 2;
+
+    if (!present(state, "MAKEWILD.DAT")) throw Stop{1, "no MAKEWILD.DAT in the current directory"};
+    state.error_context = "MAKEWILD.DAT";
+    state.bbs_config = load_bbs_config(state);
+    c.bbs_name = state.bbs_config.bbs_name;
+    if (state.bbs_config.path_missing != flag_false)
+        throw Stop{1, "MAKEWILD.DAT names no user-file directory (bad path information)"};
+
+    state.error_context = "SECLEVEL.DAT";
+    if (!present(state, "SECLEVEL.DAT")) throw Stop{1, "no SECLEVEL.DAT in the current directory"};
+    load_level_names(state);
+    for (int i = 0; i < state.level_count; ++i)
+        c.levels.push_back({state.level_names[static_cast<std::size_t>(i)], 0, true});
+
+    const std::string& path = state.bbs_config.user_file_path;
+    if (!present(state, path)) throw Stop{1, "user file " + path + " not found"};
+    c.user_file = dos.host_path(path).value_or(path);
+
+    state.error_context = "ALLUSERS.DAT";
+    open_user_file_read_only(state);
+    c.record_length = state.user_record_length;
+    if (state.user_record_length < static_cast<int32_t>(allusers_layout::shortest_record)) {
+        close_data_file(state);
+        throw Stop{2, "ALLUSERS.DAT: record length " + std::to_string(c.record_length) +
+                          " is too short (at least " +
+                          std::to_string(allusers_layout::shortest_record) + ")"};
+    }
+    UserRecordView view;
+    for (int32_t n = 1;; ++n) {
+        UserRecordStatus s = read_user_record(state, n, view);
+        if (s == UserRecordStatus::end_of_data) break;
+        ++c.records;
+        if (s != UserRecordStatus::active) continue;
+        ++c.active;
+        if (view.security_level.empty()) ++c.active_without_level;
+        else count_level(c, view.security_level);
+    }
+    close_data_file(state);
+    return c;
+}
+
+// A stored text as UTF-8 glyphs, so that control bytes cannot act on the terminal.
+std::string glyphs(std::string_view bytes) {
+    std::string out;
+    for (char b : bytes) out += cp437_to_utf8(static_cast<uint8_t>(b));
+    return out;
+}
+
+std::string padded(std::string_view bytes, std::size_t width) {
+    std::string out = glyphs(bytes);
+    if (bytes.size() < width) out.append(width - bytes.size(), ' ');
+    return out;
+}
+
+std::string format_census(const Census& c) {
+    std::ostringstream out;
+    out << "BBS name:   " << glyphs(c.bbs_name) << "\n";
+    out << "User file:  " << c.user_file << "\n";
+    out << "Records:    " << c.records << " of " << c.record_length << " bytes, " << c.active
+        << " active\n\n";
+    out << "Level       Active users\n";
+    out << "----------  ------------\n";
+    for (const auto& row : c.levels) {
+        std::string name = row.level.empty() ? "(empty)" : row.level;
+        out << padded(name, 10) << "  " << std::setw(12) << row.active;
+        if (!row.defined) out << "  not in SECLEVEL.DAT: needs a rename";
+        out << "\n";
+    }
+    if (c.active_without_level > 0)
+        out << padded("(none)", 10) << "  " << std::setw(12) << c.active_without_level
+            << "  active users without a level\n";
+    return out.str();
+}
+
+int run() {
+    OffscreenConsole console;
+    PosixClock clock;
+    SilentTones tones;
+    EmulatedPc hardware(true);
+    PosixDos dos;
+    NoSignals signals;
+    RunState state(Platform{console, clock, tones, hardware, dos, signals});
+    try {
+        std::cout << format_census(take_census(state, dos));
+        return 0;
+    } catch (const Stop& stop) {
+        std::cerr << "wclevels: " << stop.message << "\n";
+        return stop.status;
+    } catch (const RunEnded&) {
+        // A reader met a file-layer failure and reported its ECode.
+        std::cerr << "wclevels: cannot read " << state.error_context << " (ECode " << state.ecode
+                  << ")\n";
+    } catch (const RunTimeError& e) {
+        std::cerr << "wclevels: run-time error " << e.number << " reading "
+                  << state.error_context << "\n";
+    }
+    return 2;  // program_end has closed the file the reader left open
+}
+
+}  // namespace
+}  // namespace relevel::census
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        std::string_view arg = argv[1];
+        if (argc == 2 && arg == "--help") {
+            std::fputs(relevel::census::help_text, stdout);
+            return 0;
+        }
+        if (argc == 2 && arg == "--version") {
+            std::fputs("wclevels " RELEVEL_VERSION "\n", stdout);
+            return 0;
+        }
+        std::fputs(relevel::census::usage_line, stderr);
+        return 2;
+    }
+    std::setlocale(LC_ALL, "");
+    return relevel::census::run();
+}
