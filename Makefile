@@ -19,9 +19,15 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# A fresh sample BBS laid out as drive C: (build/.../demo/C/WC30), where DONOR was renamed
+# to PATRON in MAKEWILD but users still carry DONOR.
+DEMO_DIR = $(BUILD)/demo
 demo: build
-	@echo "relevel: no sample BBS yet; starting relevel in the current directory."
-	$(BUILD)/relevel
+	@rm -rf $(DEMO_DIR)
+	@$(BUILD)/sample-bbs --seed 1 $(DEMO_DIR)/C/WC30
+	@echo "Old security level to change: type DONOR"
+	@echo "New name for security level:  type PATRON"
+	@cd $(DEMO_DIR)/C/WC30 && $(abspath $(BUILD))/relevel
 
 clean:
 	rm -rf build
