@@ -1,0 +1,84 @@
+#include "host/cp437.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+
+namespace relevel {
+namespace {
+
+std::string iconv_ibm437_to_utf8(uint8_t byte) {
+    iconv_t cd = iconv_open("UTF-8", "IBM437");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char* in_p = in;
+    char* out_p = out;
+    size_t in_left = 1;
+    size_t out_left = sizeof out;
+    size_t rc = iconv(cd, &in_p, &in_left, &out_p, &out_left);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1)) return {};
+    return std::string(out, out_p);
+}
+
+TEST(Cp437, UpperHalfMatchesTheSystemsIbm437AndTypesBack) {
+    ASSERT_NE(iconv_open("UTF-8", "IBM437"), reinterpret_cast<iconv_t>(-1));
+    for (int b = 128; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        std::string expected = iconv_ibm437_to_utf8(static_cast<uint8_t>(b));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(cp437_to_utf8(static_cast<uint8_t>(b)), expected);
+        EXPECT_EQ(utf8_to_cp437(expected), std::optional<uint8_t>(b));
+    }
+}
+
+TEST(Cp437, ControlBytesShowAsGlyphsNeverAsControlCodes) {
+    struct Case { uint8_t byte; char32_t glyph; };
+    for (Case c : {Case{0, U' '}, Case{1, U'\u263A'}, Case{7, U'\u2022'}, Case{10, U'\u25D9'},
+                   Case{13, U'\u266A'}, Case{27, U'\u2190'}, Case{31, U'\u25BC'},
+                   Case{127, U'\u2302'}}) {
+        EXPECT_EQ(cp437_to_unicode(c.byte), c.glyph) << int(c.byte);
+    }
+    for (int b = 0; b < 256; ++b) {
+        for (char ch : cp437_to_utf8(static_cast<uint8_t>(b))) {
+            auto u = static_cast<uint8_t>(ch);
+            EXPECT_FALSE(u < 0x20 || u == 0x7F) << "byte " << b;
+        }
+    }
+}
+
+TEST(Cp437, TypedCharactersWithoutACp437FormGiveNone) {
+    for (std::string s : {"\xe2\x82\xac" /* euro */, "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "\x07",
+                          "\x1b", "\x7f"}) {
+        EXPECT_EQ(utf8_to_cp437(s), std::nullopt) << s;
+    }
+    EXPECT_EQ(utf8_to_cp437("A"), std::optional<uint8_t>('A'));
+    EXPECT_EQ(utf8_to_cp437("\xe2\x98\xba"), std::optional<uint8_t>(1));  // the glyph of 1
+}
+
+TEST(Cp437, MalformedUtf8GivesNone) {
+    for (std::string s : {"\xc0\x80", "\xc1\xbf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xc3",
+                          "\xc3" "A", "\xe2\x82", "\x80", "\xff", "\xc3\xa9\xa9", ""}) {
+        EXPECT_EQ(utf8_to_cp437(s), std::nullopt) << testing::PrintToString(s);
+    }
+}
+
+TEST(Cp437, AsciiStandInsArePrintableAndDrawTheFrame) {
+    std::string frame_chars = "\xC9\xCD\xBB\xBA\xC8\xBC\xCC\xB9\xB3\xC4\xDA\xC5";
+    std::string shown;
+    for (char c : frame_chars) shown += cp437_to_ascii(static_cast<uint8_t>(c));
+    EXPECT_EQ(shown, "+-+|++++|-++");
+    EXPECT_EQ(cp437_to_ascii('A'), 'A');
+    EXPECT_EQ(cp437_to_ascii('~'), '~');
+    EXPECT_EQ(cp437_to_ascii(0), ' ');
+    for (uint8_t b : {128, 176, 219, 224, 255}) EXPECT_EQ(cp437_to_ascii(b), '?') << int(b);
+    for (int b = 0; b < 256; ++b) {
+        char c = cp437_to_ascii(static_cast<uint8_t>(b));
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << b;
+    }
+}
+
+}  // namespace
+}  // namespace relevel

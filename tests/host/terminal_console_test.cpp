@@ -1,0 +1,322 @@
+#include "host/terminal_console.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "host/cp437.h"
+#include "platform/signals.h"
+#include "vterm_screen.h"
+
+namespace relevel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_vterm::VtermScreen;
+
+// Waits for a condition, giving up at a deadline.
+bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        poll(nullptr, 0, 1);
+    }
+    return true;
+}
+
+std::u32string glyphs(std::string_view cp437) {
+    std::u32string text;
+    for (char c : cp437) text += cp437_to_unicode(static_cast<uint8_t>(c));
+    return text;
+}
+
+// A pseudo-terminal: the console works on the slave side; the test types into the
+// master side, and everything the console sends is collected from it.
+class Pty {
+public:
+    explicit Pty(unsigned short rows = 25, unsigned short columns = 80) {
+        winsize size{rows, columns, 0, 0};
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
+        tcgetattr(slave, &original);
+        reader_ = std::thread([this] { drain(); });
+    }
+    ~Pty() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        close(slave);
+        close(master);
+    }
+    bool ok() const { return master >= 0; }
+
+    void type(std::string_view keys) const {
+        ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    // Waits until the console's side has `bytes` bytes of input to read.
+    bool input_ready(int bytes) const {
+        return wait_for([&] {
+            int n = 0;
+            return ioctl(slave, FIONREAD, &n) == 0 && n >= bytes;
+        });
+    }
+    std::string output() {
+        std::lock_guard lock(mutex_);
+        return output_;
+    }
+    // Waits until the terminal, fed with everything sent so far, satisfies `condition`.
+    bool shows(const std::function<bool(const VtermScreen&)>& condition) {
+        return wait_for([&] {
+            VtermScreen terminal;
+            terminal.feed(output());
+            return condition(terminal);
+        });
+    }
+
+    int master = -1;
+    int slave = -1;
+    termios original{};
+
+private:
+    void drain() {
+        while (!stop_) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            char buffer[4096];
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) continue;
+            std::lock_guard lock(mutex_);
+            output_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    std::thread reader_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string output_;
+};
+
+struct ConsoleOnPty : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(pty.ok()); }
+    PosixSignals signals;
+    Pty pty;
+};
+
+TEST_F(ConsoleOnPty, ReadLineEchoesAndEditsTheTypedLine) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        int column;
+        std::string line;  // CP437
+    };
+    const Case cases[] = {
+        {"plain", "LEVEL 10\r", 20, "LEVEL 10"},
+        {"line feed ends it too", "abc\n", 20, "abc"},
+        {"backspace erases", "abcd\x7f\x7f" "x\r", 20, "abx"},
+        {"ctrl-h erases", "ab\bc\r", 20, "ac"},
+        {"backspace on an empty line", "\x7f\x7f" "ab\r", 20, "ab"},
+        {"utf-8 becomes cp437", "\xc3\xa9\xe2\x96\x91\xe2\x82\xac!\r", 20, "\x82\xb0!"},
+        {"cursor and function keys are swallowed", "a\x1b[Ab\x1bOPc\x1b[15~d\x1b[[Ae\r", 20,
+         "abcde"},
+        {"control keys are ignored", "a\x01\tb\r", 20, "ab"},
+        {"typing stops before column 79", "abcdefgh\r", 75, "abcd"},
+        {"backspace at the limit takes typing again", "abcdefgh\x7fXY\r", 75, "abcX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        console.move_to(10, c.column);
+        pty.type(c.typed);
+        EXPECT_EQ(console.read_line(), c.line);
+        const ShadowScreen& screen = console.screen();
+        int end = c.column + static_cast<int>(c.line.size());
+        EXPECT_EQ(screen.row_text(10, c.column, end + 1), c.line + "  ");
+        EXPECT_EQ(screen.row(), 10);
+        EXPECT_EQ(screen.column(), end);
+        std::u32string shown = glyphs(c.line);
+        EXPECT_TRUE(pty.shows([&](const VtermScreen& t) {
+            return t.row_text(10, c.column, end - 1) == shown && t.cursor_column() == end;
+        }));
+    }
+}
+
+TEST_F(ConsoleOnPty, WithoutUtf8OnlyAsciiIsTyped) {
+    TerminalConsole console(signals, false, false, pty.slave, pty.slave);
+    pty.type("a\xc3\xa9" "b\xe9" "c\r");
+    EXPECT_EQ(console.read_line(), "abc");
+}
+
+TEST_F(ConsoleOnPty, KeyPressedTakesOneWholeKeyAtATime) {
+    TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+    EXPECT_FALSE(console.key_pressed());
+    // Cursor up, a letter, a UTF-8 letter, F2 on the Linux console, F1, Enter, a lone Esc.
+    std::string keys = "\x1b[Ax\xc3\xa9\x1b[[B\x1bOP\r\x1b";
+    pty.type(keys);
+    ASSERT_TRUE(pty.input_ready(static_cast<int>(keys.size())));
+    for (int i = 0; i < 7; ++i) EXPECT_TRUE(console.key_pressed()) << "key " << i;
+    EXPECT_FALSE(console.key_pressed());
+}
+
+TEST_F(ConsoleOnPty, TerminalSettingsAreRawWhileRunningAndRestoredOnEveryWayOut) {
+    auto settings = [&] {
+        termios t{};
+        tcgetattr(pty.slave, &t);
+        return t;
+    };
+    {
+        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        termios raw = settings();
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_NE(raw.c_lflag & ISIG, 0u);
+        console.restore();
+        EXPECT_EQ(settings().c_lflag, pty.original.c_lflag);
+        console.restore();  // a second time changes nothing
+        EXPECT_EQ(settings().c_lflag, pty.original.c_lflag);
+    }
+    {
+        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        ASSERT_NE(settings().c_lflag, pty.original.c_lflag);
+    }  // destroyed without restore()
+    termios after = settings();
+    EXPECT_EQ(after.c_lflag, pty.original.c_lflag);
+    EXPECT_EQ(after.c_cc[VMIN], pty.original.c_cc[VMIN]);
+}
+
+TEST_F(ConsoleOnPty, ASignalWakesAWaitingReadLine) {
+    TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+    std::atomic<bool> done{false};
+    pthread_t reader = pthread_self();
+    std::thread sender([&] {
+        // Until read_line has given up; each signal only sets the pending flag.
+        while (!done) {
+            pthread_kill(reader, SIGTERM);
+            poll(nullptr, 0, 10);
+        }
+    });
+    int ended_by = 0;
+    try {
+        console.read_line();
+    } catch (const SignalEnd& e) {
+        ended_by = e.signal;
+    }
+    done = true;
+    sender.join();
+    signals.take_pending();
+    EXPECT_EQ(ended_by, SIGTERM);
+}
+
+TEST_F(ConsoleOnPty, NothingPrintedIsHeldBack) {
+    struct Way {
+        const char* name;
+        std::function<void(TerminalConsole&)> act;
+    };
+    const Way ways[] = {
+        {"present", [](TerminalConsole& c) { c.present(); }},
+        {"read_line", [&](TerminalConsole& c) { pty.type("\r"); c.read_line(); }},
+        {"bell", [](TerminalConsole& c) { c.bell(); }},
+        {"restore", [](TerminalConsole& c) { c.restore(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        for (int i = 0; i < 3000; ++i) {
+            console.move_to(12, 10);
+            console.print("record " + std::to_string(i));
+        }
+        way.act(console);
+        EXPECT_TRUE(pty.shows([](const VtermScreen& t) {
+            return t.row_text(12, 10, 20) == U"record 2999";
+        }));
+    }
+}
+
+TEST_F(ConsoleOnPty, BellSoundsAfterTheScreenIsShown) {
+    TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+    console.present();
+    console.move_to(3, 3);
+    console.print("Q");
+    console.bell();
+    ASSERT_TRUE(wait_for([&] { return pty.output().find('\a') != std::string::npos; }));
+    std::string out = pty.output();
+    EXPECT_LT(out.rfind('Q'), out.find('\a'));
+}
+
+TEST_F(ConsoleOnPty, ContinuingAfterAStopTakesTheTerminalAgainAndRepaints) {
+    TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+    console.move_to(5, 5);
+    console.print("still here");
+    console.present();
+    std::size_t before = console.renderer().bytes_sent();
+    // While stopped, the shell put the terminal back to its own settings.
+    tcsetattr(pty.slave, TCSANOW, &pty.original);
+    raise(SIGCONT);
+    EXPECT_FALSE(console.key_pressed());
+    termios now{};
+    tcgetattr(pty.slave, &now);
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_GE(console.renderer().bytes_sent() - before, 2000u);
+}
+
+TEST(ConsoleOnPipe, ReadsLinesFromInputThatIsNotATerminal) {
+    PosixSignals signals;
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    int out = open("/dev/null", O_WRONLY);
+    std::string script = "first\nsecond\r\n" + std::string(100, 'x') + "\nlast";
+    ASSERT_EQ(write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(in[1]);
+    {
+        TerminalConsole console(signals, false, true, in[0], out);
+        EXPECT_FALSE(console.key_pressed());  // takes nothing
+        console.move_to(8, 20);
+        EXPECT_EQ(console.read_line(), "first");
+        EXPECT_EQ(console.screen().row_text(8, 20, 24), "first");
+        console.move_to(9, 1);
+        EXPECT_EQ(console.read_line(), "second");
+        console.move_to(10, 1);
+        EXPECT_EQ(console.read_line(), std::string(78, 'x'));  // the rest of the line is dropped
+        console.move_to(11, 1);
+        EXPECT_EQ(console.read_line(), "last");
+        EXPECT_EQ(console.read_line(), "");  // end of input
+        EXPECT_EQ(console.read_line(), "");
+        EXPECT_FALSE(console.key_pressed());
+    }
+    close(in[0]);
+    close(out);
+}
+
+TEST(TerminalSize, SmallerThan80By25IsTooSmall) {
+    struct Case { unsigned short rows, columns; bool too_small; };
+    for (Case c : {Case{25, 79, true}, Case{24, 80, true}, Case{25, 80, false},
+                   Case{50, 132, false}}) {
+        Pty pty(c.rows, c.columns);
+        ASSERT_TRUE(pty.ok());
+        int rows = 0;
+        int columns = 0;
+        EXPECT_EQ(terminal_too_small(pty.slave, rows, columns), c.too_small)
+            << c.columns << "x" << c.rows;
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(columns, c.columns);
+    }
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    int rows = 0;
+    int columns = 0;
+    EXPECT_FALSE(terminal_too_small(p[1], rows, columns));
+    close(p[0]);
+    close(p[1]);
+}
+
+}  // namespace
+}  // namespace relevel
