@@ -1,0 +1,253 @@
+// The companion tools run as a user runs them: sample-bbs writing a BBS, wclevels
+// counting its levels.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bbs_support.h"
+#include "wcdata/layouts.h"
+
+namespace relevel::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+namespace al = allusers_layout;
+
+struct UserFileFacts {
+    std::size_t record_length = 0;
+    std::size_t records = 0;
+    std::map<std::string, int> active_by_level;
+};
+
+// Reads a user file straight from its bytes, independently of the program's readers.
+UserFileFacts facts(const Bytes& f) {
+    UserFileFacts out;
+    out.record_length = f[al::record_length_offset] | f[al::record_length_offset + 1] << 8;
+    for (std::size_t base = out.record_length; base + out.record_length <= f.size();
+         base += out.record_length) {
+        ++out.records;
+        if (f[base] | f[base + 1] | f[base + 2] | f[base + 3]) continue;
+        std::size_t len = f[base + al::level_offset];
+        out.active_by_level[std::string(
+            reinterpret_cast<const char*>(&f[base + al::level_offset + 1]), len)]++;
+    }
+    return out;
+}
+
+std::vector<std::string> level_names(const Bytes& seclevel) {
+    std::vector<std::string> out;
+    for (std::size_t base = 0; base + seclevel_layout::record_length <= seclevel.size();
+         base += seclevel_layout::record_length)
+        out.emplace_back(reinterpret_cast<const char*>(&seclevel[base + 1]), seclevel[base]);
+    return out;
+}
+
+class SampleBbs : public ::testing::Test {
+protected:
+    ToolResult make(const fs::path& dir, std::vector<std::string> args = {}) {
+        args.push_back(dir.string());
+        return run_tool(sample_bbs_binary, args);
+    }
+    TempDir tmp;
+};
+
+TEST_F(SampleBbs, WritesARenamedLevelThatUsersStillCarry) {
+    fs::path dir = tmp.path() / "C" / "WC30";
+    ToolResult r = make(dir, {"--users", "120", "--record-length", "135", "--old", "GOLD",
+                              "--new", "SILVER"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bytes users = fakes::read_file(dir / "ALLUSERS.DAT");
+    EXPECT_EQ(users.size(), 121u * 135u);
+    UserFileFacts f = facts(users);
+    EXPECT_EQ(f.record_length, 135u);
+    EXPECT_EQ(f.records, 120u);
+    EXPECT_GT(f.active_by_level["GOLD"], 0) << "users still carry the old name";
+    EXPECT_LT(f.active_by_level.size(), 120u);
+
+    auto levels = level_names(fakes::read_file(dir / "SECLEVEL.DAT"));
+    EXPECT_THAT(levels, ::testing::Contains("SILVER"));
+    EXPECT_THAT(levels, ::testing::Not(::testing::Contains("GOLD")));
+
+    Bytes makewild = fakes::read_file(dir / "MAKEWILD.DAT");
+    ASSERT_GE(makewild.size(), makewild_layout::block_length);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&makewild[makewild_layout::user_dir_offset]), 9),
+              std::string("\x08") + "C:\\WC30\\");
+}
+
+TEST_F(SampleBbs, IsDeterministicForASeed) {
+    ASSERT_EQ(make(tmp.path() / "a", {"--seed", "5", "--user-dir", "DATA\\"}).status, 0);
+    ASSERT_EQ(make(tmp.path() / "b", {"--seed", "5", "--user-dir", "DATA\\"}).status, 0);
+    ASSERT_EQ(make(tmp.path() / "c", {"--seed", "6", "--user-dir", "DATA\\"}).status, 0);
+    auto users = [&](const char* d) { return fakes::read_file(tmp.path() / d / "DATA" / "ALLUSERS.DAT"); };
+    EXPECT_EQ(users("a"), users("b"));
+    EXPECT_NE(users("a"), users("c"));
+}
+
+// Any of the three files already there, in any letter case, keeps the BBS as it is.
+class SampleBbsRefuses : public SampleBbs, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SampleBbsRefuses, AnExistingBbs) {
+    fs::path dir = tmp.path() / "C" / "WC30";
+    fakes::write_file(dir, GetParam(), {'k', 'e', 'e', 'p'});
+    ToolResult r = make(dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("not overwriting"));
+    auto files = snapshot(dir);
+    ASSERT_EQ(files.size(), 1u) << "nothing else written";
+    EXPECT_EQ(files[0].second, (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SampleBbsRefuses,
+                         ::testing::Values("MAKEWILD.DAT", "SECLEVEL.DAT", "ALLUSERS.DAT",
+                                           "allusers.dat"));
+
+TEST_F(SampleBbs, RefusesBadOptions) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--record-length", "134"}, {"--old", "donor"},
+          {"--new", "TWO WORDS"}, {"--old", "PATRON", "--new", "PATRON"}, {"--users"},
+          {"--frobnicate"}}) {
+        ToolResult r = make(tmp.path() / "x", args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_FALSE(fs::exists(tmp.path() / "x")) << args[0];
+    }
+}
+
+class Wclevels : public ::testing::Test {
+protected:
+    fs::path bbs() const { return tmp.path() / "C" / "WC30"; }
+    ToolResult census() { return run_tool(wclevels_binary, {}, bbs()); }
+    void write(const fakes::BbsSpec& spec) { fakes::write_bbs(bbs(), bbs(), spec); }
+    TempDir tmp;
+};
+
+// The table line of a level: name padded to 10, two spaces, the count right-aligned in 12.
+std::string table_line(const std::string& level, int count) {
+    std::string n = std::to_string(count);
+    return level + std::string(10 - level.size(), ' ') + "  " + std::string(12 - n.size(), ' ') + n;
+}
+
+TEST_F(Wclevels, CountsActiveUsersOfASampleBbsAndWritesNothing) {
+    ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "200", "--seed", "3", bbs().string()}).status, 0);
+    auto before = snapshot(tmp.path());
+    UserFileFacts f = facts(fakes::read_file(bbs() / "ALLUSERS.DAT"));
+
+    ToolResult r = census();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("BBS name:   THE SAMPLE BOARD\n"));
+    EXPECT_THAT(r.out, HasSubstr("User file:  " + (bbs() / "ALLUSERS.DAT").string() + "\n"));
+    for (const char* level : {"NEWUSER", "REGULAR", "PATRON", "COSYSOP", "SYSOP"})
+        EXPECT_THAT(r.out, HasSubstr(table_line(level, f.active_by_level[level]) + "\n")) << level;
+    EXPECT_THAT(r.out, HasSubstr(table_line("DONOR", f.active_by_level["DONOR"]) +
+                                 "  not in SECLEVEL.DAT: needs a rename\n"));
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
+TEST_F(Wclevels, OddFieldsAreCountedAsTheReadersTakeThem) {
+    write({.makewild = {.bbs_name = "ODD BBS"},
+           .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}, {"", 0}, {"sysop", {}}}},
+           .allusers = {.record_length = 200,
+                        .users = {{.level = "NEWUSER"},
+                                  {.status = -1, .level = "NEWUSER"},
+                                  {.level = "sysop"},
+                                  {.name_length = 30, .level = "NEWUSER"},  // name too long
+                                  {.name_length = 0, .level = "NEWUSER"},   // no name: no level
+                                  {.level = "NEWUSER", .level_length = 11},
+                                  {.level = "GONE"}},
+                        .partial_tail = 150}});
+    ToolResult r = census();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Records:    7 of 200 bytes, 6 active\n"));
+    EXPECT_THAT(r.out, HasSubstr(table_line("NEWUSER", 2) + "\n"));
+    EXPECT_THAT(r.out, HasSubstr(table_line("(empty)", 0) + "\n"));
+    EXPECT_THAT(r.out, HasSubstr(table_line("sysop", 1) + "\n"));
+    EXPECT_THAT(r.out, HasSubstr(table_line("GONE", 1) + "  not in SECLEVEL.DAT: needs a rename\n"));
+    EXPECT_THAT(r.out, HasSubstr(table_line("(none)", 2) + "  active users without a level\n"));
+}
+
+TEST_F(Wclevels, EmptyFilesAreReadWithoutFailure) {
+    write({.makewild = {}, .seclevel = fakes::SeclevelSpec{}, .allusers = {.size = 0}});
+    ToolResult r = census();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Records:    0 of 8224 bytes, 0 active\n"));  // 0x2020: spaces
+}
+
+TEST_F(Wclevels, LevelsWithControlBytesArePrintedAsGlyphs) {
+    write({.makewild = {},
+           .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}}},
+           .allusers = {.users = {{.level = "A\x1b[2J"}}}});
+    ToolResult r = census();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_THAT(r.out, HasSubstr("A←[2J"));
+}
+
+// Every way the census cannot be taken, with its status and message.
+struct CensusFailure {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    int status;
+    const char* message;
+};
+
+class WclevelsFails : public Wclevels, public ::testing::WithParamInterface<CensusFailure> {};
+
+TEST_P(WclevelsFails, WithItsStatus) {
+    ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "10", bbs().string()}).status, 0);
+    GetParam().spoil(bbs());
+    auto before = snapshot(tmp.path());
+    ToolResult r = census();
+    EXPECT_EQ(r.status, GetParam().status) << r.out << r.err;
+    EXPECT_THAT(r.err, HasSubstr(GetParam().message));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WclevelsFails,
+    ::testing::Values(
+        CensusFailure{"NoMakewild", [](const fs::path& d) { fs::remove(d / "MAKEWILD.DAT"); }, 1,
+                      "no MAKEWILD.DAT"},
+        CensusFailure{"NoSeclevel", [](const fs::path& d) { fs::remove(d / "SECLEVEL.DAT"); }, 1,
+                      "no SECLEVEL.DAT"},
+        CensusFailure{"NoAllusers", [](const fs::path& d) { fs::remove(d / "ALLUSERS.DAT"); }, 1,
+                      "not found"},
+        CensusFailure{"BadPath",
+                      [](const fs::path& d) {
+                          fakes::write_file(d, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = ""}));
+                      },
+                      1, "bad path"},
+        CensusFailure{"UserFileIsADirectory",
+                      [](const fs::path& d) {
+                          fs::remove(d / "ALLUSERS.DAT");
+                          fs::create_directory(d / "ALLUSERS.DAT");
+                      },
+                      2, "ECode 261"},
+        CensusFailure{"RecordLengthTooShort",
+                      [](const fs::path& d) {
+                          fakes::write_file(d, "ALLUSERS.DAT",
+                                            fakes::allusers_bytes({.record_length = 100, .users = {{}}}));
+                      },
+                      2, "record length 100 is too short"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WclevelsCommandLine, TakesOnlyHelpAndVersion) {
+    ToolResult help = run_tool(wclevels_binary, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, HasSubstr("usage: wclevels"));
+    ToolResult version = run_tool(wclevels_binary, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_THAT(version.out, ::testing::StartsWith("wclevels "));
+    for (std::vector<std::string> args : {std::vector<std::string>{"DONOR"}, {"--help", "x"}, {"-v"}}) {
+        ToolResult r = run_tool(wclevels_binary, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_THAT(r.err, HasSubstr("usage: wclevels"));
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace relevel::e2e
