@@ -5,6 +5,7 @@
 
 #include "driver/file_checks.h"
 #include "driver/run_state.h"
+#include "errors/number_text.h"
 #include "errors/program_end.h"
 #include "screen/colour.h"
 #include "screen/frame.h"
@@ -20,9 +21,6 @@ namespace {
 constexpr int value_column = 34;
 constexpr std::size_t name_columns = 30;  // the user name and its tail of spaces
 constexpr std::size_t level_tail = 10;
-
-// A number as the messages write it: one space before it when it is not negative.
-std::string number_text(int32_t n) { return (n >= 0 ? " " : "") + std::to_string(n); }
 
 void set_up_screen(RunState& state) {
     Console& console = state.platform.console;
@@ -49,7 +47,7 @@ void refuse_short_records(RunState& state) {
     close_data_file(state);
     set_colour(state.screen, 15, 0);
     exit_with_message(state, 22,
-                      "ALLUSERS.DAT record length" + number_text(state.user_record_length) +
+                      "ALLUSERS.DAT record length" + basic_number_text(state.user_record_length) +
                           " is too short -- nothing done.");
 }
 
@@ -72,7 +70,7 @@ void show_record(RunState& state, const UserRecordView& view) {
     if (state.modified_count == 0) {
         show_message(state.screen, "NO user records matched " + state.old_level);
     } else {
-        show_message(state.screen, number_text(state.modified_count) + " user record" +
+        show_message(state.screen, basic_number_text(state.modified_count) + " user record" +
                                        (state.modified_count == 1 ? "" : "s") + " modified.");
         console.move_to_row(20);
         show_message(state.screen, "IMPORTANT: You MUST run WCREPAIR to correct USER record KEYS");
