@@ -25,7 +25,11 @@ PosixSignals::PosixSignals() {
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: blocking calls return EINTR
-    for (int i = 0; i < 5; ++i) sigaction(handled[i], &action, &previous_[i]);
+    for (int i = 0; i < 5; ++i) {
+        sigaction(handled[i], &action, &previous_[i]);
+        // A signal the caller ignores (nohup, a shell without job control) stays ignored.
+        if (previous_[i].sa_handler == SIG_IGN) sigaction(handled[i], &previous_[i], nullptr);
+    }
 }
 
 PosixSignals::~PosixSignals() {

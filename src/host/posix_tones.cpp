@@ -49,15 +49,17 @@ void PosixTones::play(int frequency_hz, int ticks) {
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     double span = std::max(ticks, 0) * clock_tick_seconds;
-    bool sounded = false;
+    if (frequency_hz > 0 && ticks > 0) {
+        bool sounded = false;
 #ifdef KDMKTONE
-    if (tone_fd_ >= 0 && frequency_hz > 0 && ticks > 0) {
-        long count = std::clamp(pit_hz / frequency_hz, 1L, 65535L);
-        long ms = std::clamp(static_cast<long>(span * 1000.0 + 0.5), 1L, 65535L);
-        sounded = ioctl(tone_fd_, KDMKTONE, (ms << 16) | count) == 0;
-    }
+        if (tone_fd_ >= 0) {
+            long count = std::clamp(pit_hz / frequency_hz, 1L, 65535L);
+            long ms = std::clamp(static_cast<long>(span * 1000.0 + 0.5), 1L, 65535L);
+            sounded = ioctl(tone_fd_, KDMKTONE, (ms << 16) | count) == 0;
+        }
 #endif
-    if (!sounded && tone_fd_ < 0) console_.bell();
+        if (!sounded) console_.bell();
+    }
     sleep_until(start, span);
 }
 

@@ -55,8 +55,11 @@ void TerminalConsole::restore() noexcept {
     if (restored_) return;
     restored_ = true;
     try {
-        frame();
-        renderer_.reset_attributes();
+        // A console that never showed anything leaves the terminal's contents alone.
+        if (framed_once_ || dirty_) {
+            frame();
+            renderer_.reset_attributes();
+        }
     } catch (...) {
         // The terminal cannot be written; its settings are still put back.
     }
@@ -83,9 +86,11 @@ void TerminalConsole::check_job_control() {
         // Hand the terminal back as it was, below the screen, and stop; SIGCONT resumes
         // here.
         try {
-            frame();
-            renderer_.reset_attributes();
-            renderer_.send_raw("\x1b[25;1H\r\n");
+            if (framed_once_ || dirty_) {
+                frame();
+                renderer_.reset_attributes();
+                renderer_.send_raw("\x1b[25;1H\r\n");
+            }
         } catch (const RunTimeError&) {
         }
         renderer_.invalidate();
@@ -95,7 +100,7 @@ void TerminalConsole::check_job_control() {
     if (signals_.take_continued() && !restored_) {
         enter_raw_mode();
         renderer_.invalidate();
-        frame();
+        if (framed_once_) frame();
     }
 }
 

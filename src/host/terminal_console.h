@@ -53,7 +53,7 @@ public:
     void present() override;
 
     // Shows the last frame, resets the attributes and puts the saved terminal settings
-    // back. Safe to call more than once and never throws; the main program calls it on
+    // back; a console that never drew anything sends nothing. Safe to call more than once and never throws; the main program calls it on
     // every way out, the destructor once more.
     void restore() noexcept;
 
@@ -86,7 +86,7 @@ private:
     bool restored_ = false;
     bool input_ended_ = false;
     std::string input_;
-    bool dirty_ = true;
+    bool dirty_ = false;  // the screen changed since the last frame
     std::chrono::steady_clock::time_point last_frame_{};
     bool framed_once_ = false;
 };

@@ -24,7 +24,9 @@ std::string iconv_ibm437_to_utf8(uint8_t byte) {
 }
 
 TEST(Cp437, UpperHalfMatchesTheSystemsIbm437AndTypesBack) {
-    ASSERT_NE(iconv_open("UTF-8", "IBM437"), reinterpret_cast<iconv_t>(-1));
+    iconv_t probe = iconv_open("UTF-8", "IBM437");
+    ASSERT_NE(probe, reinterpret_cast<iconv_t>(-1)) << "the system's iconv lacks IBM437";
+    iconv_close(probe);
     for (int b = 128; b < 256; ++b) {
         SCOPED_TRACE(b);
         std::string expected = iconv_ibm437_to_utf8(static_cast<uint8_t>(b));

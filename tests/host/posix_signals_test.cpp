@@ -51,5 +51,21 @@ TEST(PosixSignals, HandlersDoNotRestartCallsAndArePutBackAfterwards) {
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
+TEST(PosixSignals, ASignalIgnoredAtStartStaysIgnored) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    sigaction(SIGHUP, &ignore, &before);  // as nohup leaves it
+    {
+        PosixSignals signals;
+        struct sigaction now {};
+        sigaction(SIGHUP, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN);
+        raise(SIGHUP);
+        EXPECT_EQ(signals.take_pending(), 0);
+    }
+    sigaction(SIGHUP, &before, nullptr);
+}
+
 }  // namespace
 }  // namespace relevel

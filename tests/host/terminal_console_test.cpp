@@ -241,6 +241,14 @@ TEST_F(ConsoleOnPty, NothingPrintedIsHeldBack) {
     }
 }
 
+TEST_F(ConsoleOnPty, AConsoleThatNeverDrewLeavesTheTerminalAlone) {
+    {
+        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        console.set_colours(14, 1);
+    }
+    EXPECT_EQ(pty.output(), "");
+}
+
 TEST_F(ConsoleOnPty, BellSoundsAfterTheScreenIsShown) {
     TerminalConsole console(signals, false, true, pty.slave, pty.slave);
     console.present();
