@@ -12,7 +12,7 @@ std::atomic<unsigned> arrived{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 
 constexpr unsigned bit(int signal) { return 1u << signal; }
-constexpr unsigned terminating = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP);
+constexpr unsigned terminating = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP) | bit(SIGQUIT);
 
 extern "C" void note_signal(int signal) { arrived.fetch_or(bit(signal)); }
 
@@ -25,20 +25,25 @@ PosixSignals::PosixSignals() {
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: blocking calls return EINTR
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < handled_count; ++i) {
         sigaction(handled[i], &action, &previous_[i]);
         // A signal the caller ignores (nohup, a shell without job control) stays ignored.
         if (previous_[i].sa_handler == SIG_IGN) sigaction(handled[i], &previous_[i], nullptr);
     }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous_pipe_);
 }
 
 PosixSignals::~PosixSignals() {
-    for (int i = 0; i < 5; ++i) sigaction(handled[i], &previous_[i], nullptr);
+    for (int i = 0; i < handled_count; ++i) sigaction(handled[i], &previous_[i], nullptr);
+    sigaction(SIGPIPE, &previous_pipe_, nullptr);
 }
 
 int PosixSignals::take_pending() {
     unsigned was = arrived.fetch_and(~terminating);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         if (was & bit(signal)) return signal;
     }
     return 0;

@@ -1,9 +1,11 @@
 #pragma once
-// POSIX signals as the program sees them. SIGINT, SIGTERM and SIGHUP become a pending
+// POSIX signals as the program sees them. SIGINT, SIGTERM, SIGHUP and SIGQUIT become a pending
 // terminating signal that the program takes at its next input (honour_signals); their
 // handlers are installed without SA_RESTART, so a blocking poll or sleep wakes up.
 // SIGTSTP and SIGCONT are noted for the terminal console, which hands the terminal back
-// before stopping and takes it again, repainting, when the program continues.
+// before stopping and takes it again, repainting, when the program continues. SIGPIPE is
+// ignored, so output to a vanished reader fails as a write (a run-time error) and the
+// run still ends through its orderly end.
 #include <csignal>
 
 #include "platform/signals.h"
@@ -18,7 +20,7 @@ public:
     PosixSignals(const PosixSignals&) = delete;
     PosixSignals& operator=(const PosixSignals&) = delete;
 
-    // The first terminating signal that has arrived (SIGINT, then SIGTERM, then SIGHUP),
+    // The first terminating signal that has arrived (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
     // or 0; taking it clears every pending terminating signal.
     int take_pending() override;
     // True once after SIGTSTP (Ctrl-Z) has arrived.
@@ -29,8 +31,10 @@ public:
     bool job_control_pending() const;
 
 private:
-    static constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
-    struct sigaction previous_[5];
+    static constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+    static constexpr int handled_count = sizeof handled / sizeof handled[0];
+    struct sigaction previous_[handled_count];
+    struct sigaction previous_pipe_;
 };
 
 }  // namespace relevel

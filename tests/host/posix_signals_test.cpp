@@ -9,7 +9,7 @@ namespace {
 
 TEST(PosixSignals, ATerminatingSignalIsPendingUntilTaken) {
     PosixSignals signals;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         raise(signal);
         EXPECT_EQ(signals.take_pending(), signal);
         EXPECT_EQ(signals.take_pending(), 0);
@@ -22,6 +22,22 @@ TEST(PosixSignals, TakingOneClearsAllAndInterruptComesFirst) {
     raise(SIGINT);
     EXPECT_EQ(signals.take_pending(), SIGINT);
     EXPECT_EQ(signals.take_pending(), 0);
+}
+
+TEST(PosixSignals, ABrokenPipeIsIgnoredWhileInstalledAndRestoredAfter) {
+    struct sigaction before {};
+    sigaction(SIGPIPE, nullptr, &before);
+    {
+        PosixSignals signals;
+        struct sigaction now {};
+        sigaction(SIGPIPE, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN);
+        raise(SIGPIPE);  // would end the process if it were not ignored
+        EXPECT_EQ(signals.take_pending(), 0);
+    }
+    struct sigaction after {};
+    sigaction(SIGPIPE, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 TEST(PosixSignals, StopAndContinueAreNotedForTheConsole) {
