@@ -177,6 +177,7 @@ struct DialogueCase {
     const char* name;
     std::vector<Step> steps;
 };
+void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
 
 class RelevelDialogue : public RelevelTerminal,
                         public ::testing::WithParamInterface<DialogueCase> {};
@@ -250,6 +251,7 @@ struct FileCase {
     int column;          // -1: centred
     std::string text;
 };
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class RelevelFiles : public RelevelTerminal, public ::testing::WithParamInterface<FileCase> {};
 
@@ -358,6 +360,7 @@ struct InterruptCase {
     const char* name;
     std::vector<Step> steps;
 };
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 class RelevelInterrupt : public RelevelTerminal,
                          public ::testing::WithParamInterface<InterruptCase> {};
@@ -420,6 +423,7 @@ struct DriveCase {
     bool drive_setting;   // RELEVEL_DRIVE_C given
     int status;
 };
+void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
 
 class RelevelDrive : public RelevelTerminal, public ::testing::WithParamInterface<DriveCase> {};
 

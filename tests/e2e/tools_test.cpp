@@ -192,6 +192,7 @@ struct CensusFailure {
     int status;
     const char* message;
 };
+void PrintTo(const CensusFailure& c, std::ostream* os) { *os << c.name; }
 
 class WclevelsFails : public Wclevels, public ::testing::WithParamInterface<CensusFailure> {};
 
