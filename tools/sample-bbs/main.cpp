@@ -3,7 +3,6 @@
 // MAKEWILD: the old name is gone from SECLEVEL.DAT, but users still carry it.
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -251,13 +250,25 @@ const std::vector<std::string> last_names = {
     "HARRIS", "CLARK", "LEWIS", "ROBINSON", "WALKER", "YOUNG", "ALLEN", "KING", "WRIGHT",
     "HILL", "SCOTT", "GREEN", "ADAMS", "BAKER", "NELSON", "CARTER", "MITCHELL", "ROBERTS"};
 
-Bytes allusers_file(const Options& o, const std::vector<std::string>& levels, Picker& pick) {
+[[noreturn]] void fail_writing(const fs::path& path) {
+    fail("cannot write " + path.string() + ": " + std::strerror(errno));
+}
+
+// Written a record at a time: a user file of 32767 records of 32767 bytes is about 1 GiB.
+void write_allusers(const fs::path& path, const Options& o, const std::vector<std::string>& levels,
+                    Picker& pick) {
     using namespace allusers_layout;
     const auto r = static_cast<std::size_t>(o.record_length);
     const auto n = static_cast<std::size_t>(o.users);
-    Bytes out((n + 1) * r, 0);
-    put_le(out, 8, static_cast<uint32_t>(std::min<std::size_t>(n, 0xFFFF)), 2);
-    put_le(out, record_length_offset, static_cast<uint32_t>(r), 2);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    auto put_record = [&](const Bytes& record) {
+        file.write(reinterpret_cast<const char*>(record.data()),
+                   static_cast<std::streamsize>(record.size()));
+    };
+    Bytes header(r, 0);
+    put_le(header, 8, static_cast<uint32_t>(std::min<std::size_t>(n, 0xFFFF)), 2);
+    put_le(header, record_length_offset, static_cast<uint32_t>(r), 2);
+    put_record(header);
 
     // Levels carried by users: most are new users and regulars; the old name is still
     // carried by about one in six, as nobody has converted them yet.
@@ -272,13 +283,13 @@ Bytes allusers_file(const Options& o, const std::vector<std::string>& levels, Pi
     }
     weight(o.old_level, 5);
 
+    Bytes out(r);
     for (std::size_t i = 1; i <= n; ++i) {
-        std::size_t base = i * r;
         // Everything relevel does not read: dates, counters, password hash, settings.
-        for (std::size_t j = 0; j < r; ++j) out[base + j] = pick.byte();
+        for (auto& b : out) b = pick.byte();
         // One record in eight belongs to a deleted user (status nonzero).
         uint32_t status = pick.below(8) == 0 ? (pick.below(2) ? 1u : 0xFFFFFFFFu) : 0u;
-        put_le(out, base + status_offset, status, 4);
+        put_le(out, status_offset, status, 4);
         std::string name;
         if (i == 1) {
             name = "SYSOP";
@@ -286,17 +297,19 @@ Bytes allusers_file(const Options& o, const std::vector<std::string>& levels, Pi
             name = pick.one_of(first_names) + " " + pick.one_of(last_names);
         }
         std::string level = i == 1 ? "SYSOP" : pick.one_of(carried);
-        put_field(out, base + user_name_offset, name, user_name_width);
-        put_field(out, base + level_offset, level, level_width);
+        put_field(out, user_name_offset, name, user_name_width);
+        put_field(out, level_offset, level, level_width);
+        put_record(out);
     }
-    return out;
+    file.close();
+    if (!file) fail_writing(path);
 }
 
 void write_file(const fs::path& path, const Bytes& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     f.close();
-    if (!f) fail("cannot write " + path.string() + ": " + std::strerror(errno));
+    if (!f) fail_writing(path);
 }
 
 // Any existing file of a BBS, in whatever letter case, means the directory is taken.
@@ -327,7 +340,7 @@ int run(int argc, char** argv) {
     std::vector<std::string> levels = defined_levels(o);
     write_file(o.dir / file_name("MAKEWILD.DAT"), makewild_file(o));
     write_file(o.dir / file_name("SECLEVEL.DAT"), seclevel_file(levels, pick));
-    write_file(users_dir / file_name("ALLUSERS.DAT"), allusers_file(o, levels, pick));
+    write_allusers(users_dir / file_name("ALLUSERS.DAT"), o, levels, pick);
     return 0;
 }
 
