@@ -1,0 +1,239 @@
+// A whole run on a BBS in a temporary directory through the host DOS services, with the
+// k-th service call failing, for every k across a complete run and for each of a few DOS
+// errors and critical errors. Whatever fails, the run must end through the right exit,
+// leave no handle open, keep the files' lengths, and leave the user file with the first
+// matching records rewritten whole and every other byte as it was.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/main_sequence.h"
+#include "driver/run_state.h"
+#include "errors/error_trap.h"
+#include "errors/program_end.h"
+#include "fakes/faulty_dos.h"
+#include "fakes/scripted_clock.h"
+#include "fakes/scripted_hardware.h"
+#include "fakes/test_console.h"
+#include "fakes/tone_recorder.h"
+#include "fakes/wildcat_fixture.h"
+#include "host/posix_dos.h"
+#include "wcdata/layouts.h"
+#include "wcdata/record_access.h"
+
+namespace relevel {
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::Bytes;
+using fakes::DosCallKind;
+
+enum class Call { open, close, read, write, move, find_first, find_next };
+
+// Passes every call on and notes the ones a fault plan counts, and the handles left open.
+class CallRecorder final : public DosServices {
+public:
+    explicit CallRecorder(DosServices& wrapped) : inner(wrapped) {}
+
+    void version(uint8_t& major, uint8_t& minor) override { inner.version(major, minor); }
+    DosResult open(std::string_view name, uint8_t mode, uint16_t& handle) override {
+        calls.push_back(Call::open);
+        DosResult r = inner.open(name, mode, handle);
+        if (!r.failed) open_handles.insert(handle);
+        return r;
+    }
+    DosResult close(uint16_t handle) override {
+        calls.push_back(Call::close);
+        DosResult r = inner.close(handle);
+        open_handles.erase(handle);  // the host frees the handle even when the close fails
+        return r;
+    }
+    DosResult read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& moved) override {
+        calls.push_back(Call::read);
+        return inner.read(handle, buffer, count, moved);
+    }
+    DosResult write(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                    uint16_t& moved) override {
+        calls.push_back(Call::write);
+        return inner.write(handle, buffer, count, moved);
+    }
+    DosResult move_position(uint16_t handle, uint8_t method, int32_t offset,
+                            uint32_t& position) override {
+        calls.push_back(Call::move);
+        return inner.move_position(handle, method, offset, position);
+    }
+    void set_transfer_area(FindArea* area) override { inner.set_transfer_area(area); }
+    DosResult find_first(std::string_view name, uint16_t attribute) override {
+        calls.push_back(Call::find_first);
+        return inner.find_first(name, attribute);
+    }
+    DosResult find_next() override {
+        calls.push_back(Call::find_next);
+        return inner.find_next();
+    }
+    CriticalErrorHandler* critical_vector() override { return inner.critical_vector(); }
+    void set_critical_vector(CriticalErrorHandler* handler) override {
+        inner.set_critical_vector(handler);
+    }
+    void close_all_files() override { inner.close_all_files(); }
+
+    DosServices& inner;
+    std::vector<Call> calls;
+    std::set<uint16_t> open_handles;
+};
+
+constexpr std::size_t record_length = 200;
+const char* const old_level = "DONOR";
+const char* const new_level = "PATRON";
+
+fakes::BbsSpec sample_bbs() {
+    fakes::BbsSpec spec;
+    spec.makewild.user_dir = "USERS\\";
+    spec.seclevel = {.levels = {{"NEWUSER"}, {"PATRON"}, {"SYSOP"}}};
+    spec.allusers.record_length = record_length;
+    spec.allusers.users = {{.name = "ANN", .level = "DONOR"},     {.name = "BOB", .level = "SYSOP"},
+                           {.status = 1, .name = "CY", .level = "DONOR"},
+                           {.name = "DEE", .level = "DONOR"},     {.name = "EVE", .level = "donor"},
+                           {.name = "FAY", .level = "DONOR"}};
+    spec.allusers.partial_tail = 50;
+    return spec;
+}
+
+// Records 1, 4 and 6 carry the old level on active users.
+const std::vector<std::size_t> matching_records = {1, 4, 6};
+
+struct Outcome {
+    int status = -1;
+    std::string row22;
+    std::vector<Call> calls;  // as they reached the host
+    bool handles_left = false;
+    int faults_made = 0;
+};
+
+class FaultInjection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "relevel-faults-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // A fresh copy of the sample BBS in its own directory, run with the fault.
+    Outcome run(const fakes::DosFault& fault, const fs::path& dir) {
+        fakes::write_bbs(dir, dir / "USERS", spec);
+        PosixDos posix(DosNames(dir.string(), [](const std::string&) { return std::optional<std::string>(); }));
+        CallRecorder recorder(posix);
+        fakes::FaultyDos faulty(recorder, fault);
+        fakes::TestConsole console;
+        console.lines = {old_level, new_level};
+        console.keys = 1000;  // every wait ends at its first tenth of a second
+        fakes::ScriptedClock clock;
+        fakes::ToneRecorder tones;
+        fakes::ScriptedHardware hardware = fakes::ScriptedHardware::vga_colour();
+        fakes::FakeSignals signals;
+        RunState state(Platform{console, clock, tones, hardware, faulty, signals});
+        Outcome out;
+        out.status = run_with_error_trap(state, main_sequence);
+        out.row22 = console.screen.row_text(22, 2, 78);
+        out.calls = recorder.calls;
+        out.handles_left = !recorder.open_handles.empty();
+        out.faults_made = faulty.faults_made;
+        return out;
+    }
+
+    fs::path root;
+    fakes::BbsSpec spec = sample_bbs();
+};
+
+std::string centred_text(const std::string& row) {
+    auto a = row.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    return row.substr(a, row.find_last_not_of(' ') - a + 1);
+}
+
+struct FaultCase {
+    const char* name;
+    uint16_t error;           // the DOS error of a plain failure
+    bool critical;
+    uint16_t critical_code;
+    uint16_t ecode;           // what the ECode report shows
+};
+
+TEST_F(FaultInjection, EveryCallOfAWholeRunFailingLeavesTheUserFileSafe) {
+    const Outcome clean = run({}, root / "clean");
+    ASSERT_EQ(clean.status, exit_status::converted);
+    const std::vector<Call> calls = clean.calls;
+    ASSERT_GT(calls.size(), 20u);
+
+    const Bytes original = fakes::allusers_bytes(spec.allusers);
+    const std::string new_field = make_counted_field(new_level, allusers_layout::level_width);
+
+    const FaultCase cases[] = {
+        {"file not found", dos_err::file_not_found, false, 0, 256 + 2},
+        {"access denied", dos_err::access_denied, false, 0, 256 + 5},
+        {"invalid handle", dos_err::invalid_handle, false, 0, 256 + 6},
+        {"sharing violation", dos_err::sharing_violation, false, 0, 256 + 32},
+        {"disk full", dos_err::disk_full, false, 0, 256 + 39},
+        {"critical read fault", 0, true, critical_err::read_fault, 256 + dos_err::fail_on_int24},
+        {"critical write fault", 0, true, critical_err::write_fault, 256 + dos_err::fail_on_int24},
+    };
+    int run_number = 0;
+    for (const FaultCase& c : cases) {
+        for (std::size_t k = 1; k <= calls.size(); ++k) {
+            const Call failing = calls[k - 1];
+            SCOPED_TRACE(std::string(c.name) + ", call " + std::to_string(k) + " of " +
+                         std::to_string(calls.size()) + " (kind " +
+                         std::to_string(static_cast<int>(failing)) + ")");
+            fakes::DosFault fault = c.critical ? fakes::critical_call(DosCallKind::any, static_cast<int>(k), c.critical_code)
+                                               : fakes::fail_call(DosCallKind::any, static_cast<int>(k), c.error);
+            const fs::path dir = root / std::to_string(++run_number);
+            const Outcome out = run(fault, dir);
+            ASSERT_EQ(out.faults_made, 1);
+
+            // How far the run got: the records rewritten before the failing call.
+            std::size_t written = 0;
+            for (std::size_t i = 0; i + 1 < k; ++i) written += calls[i] == Call::write;
+            std::size_t expect_rewritten = written;
+
+            if (failing == Call::find_next) {
+                // A search that ends early still found its file: the run goes on.
+                EXPECT_EQ(out.status, exit_status::converted);
+                expect_rewritten = matching_records.size();
+            } else if (failing == Call::find_first) {
+                // The presence tests work without the critical-error capture; on the host
+                // a critical error there fails the search like any other error, and the
+                // file is taken as missing.
+                EXPECT_EQ(out.status, exit_status::ended_before_pass);
+            } else {
+                EXPECT_EQ(out.status, exit_status::failed);
+                EXPECT_EQ(centred_text(out.row22),
+                          "ECode error: " + std::to_string(c.ecode) + ", Element: 0");
+            }
+            EXPECT_FALSE(out.handles_left) << "a handle was left open";
+
+            // The configuration files are never written; the user file keeps its length,
+            // and only whole level fields of the first matching records have changed.
+            EXPECT_EQ(fakes::read_file(dir / "MAKEWILD.DAT"), fakes::makewild_bytes(spec.makewild));
+            EXPECT_EQ(fakes::read_file(dir / "SECLEVEL.DAT"), fakes::seclevel_bytes(spec.seclevel));
+            const Bytes after = fakes::read_file(dir / "USERS" / "ALLUSERS.DAT");
+            ASSERT_EQ(after.size(), original.size());
+            Bytes expected = original;
+            for (std::size_t i = 0; i < expect_rewritten && i < matching_records.size(); ++i) {
+                const std::size_t at = matching_records[i] * record_length + allusers_layout::level_offset;
+                std::copy(new_field.begin(), new_field.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            EXPECT_EQ(after, expected);
+            fs::remove_all(dir);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace relevel
