@@ -9,8 +9,12 @@
 namespace relevel {
 
 void open_user_database(RunState& state) {
-    using namespace allusers_layout;
     open_data_file(state, state.bbs_config.user_file_path, 2);
+    read_user_header(state);
+}
+
+void read_user_header(RunState& state) {
+    using namespace allusers_layout;
     set_record_length(state, header_length);
     read_block(state, 0);  // a short header leaves its missing bytes as spaces
     uint16_t length = read_word_field(state.record_buffer, record_length_offset);

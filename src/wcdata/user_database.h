@@ -19,6 +19,10 @@ struct UserRecordView {
 // whose record length is below allusers_layout::shortest_record before reading records.
 void open_user_database(RunState& state);
 
+// The header step of open_user_database on an already open user file: reads the header
+// from the first byte, sets state.user_record_length and sizes the record buffer to it.
+void read_user_header(RunState& state);
+
 // Reads user record n into the record buffer; fills view unless the result is end_of_data.
 UserRecordStatus read_user_record(RunState& state, int32_t n, UserRecordView& view);
 

@@ -148,7 +148,7 @@ TEST_F(HostFilesTest, SecondWriterIsRefusedButADenyNoneReaderIsNot) {
 }
 
 TEST_F(HostFilesTest, ReadOnlyFileCannotBeOpenedForWriting) {
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+    // A file without write permission is read-only to DOS, for the superuser too.
     fs::permissions(root / "seclevel.dat", fs::perms::owner_read);
     uint16_t handle = 0, ecode = 0;
     file_open(layer, file_action::open_existing, z("SECLEVEL.DAT"), 2, handle, ecode);

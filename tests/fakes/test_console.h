@@ -6,23 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "host/shadow_screen.h"
-#include "platform/console.h"
+#include "host/offscreen_console.h"
 #include "platform/signals.h"
 
 namespace relevel::fakes {
 
-class TestConsole final : public Console {
+class TestConsole final : public OffscreenConsole {
 public:
-    void clear_screen() override { screen.clear(); }
-    void move_to(int row, int column) override { screen.move_to(row, column); }
-    void move_to_row(int row) override { screen.move_to_row(row); }
-    void move_to_column(int column) override { screen.move_to_column(column); }
-    void print(std::string_view text) override { screen.put(text); }
-    void print_line_end() override { screen.line_end(); }
-    void set_colours(int foreground, int background) override {
-        screen.set_colours(foreground, background);
-    }
     std::string read_line() override {
         ++presents;
         if (on_read_line) on_read_line();
@@ -47,7 +37,6 @@ public:
     void bell() override { ++bells; }
     void present() override { ++presents; }
 
-    ShadowScreen screen;
     std::deque<std::string> lines;  // lines the operator types, in order
     int keys = 0;                   // keys waiting in the keyboard buffer
     int key_checks = 0;

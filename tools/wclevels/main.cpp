@@ -91,14 +91,8 @@ void count_level(Census& c, const std::string& level) {
 // Opens the user file read-only (the census never writes, and a run of relevel may hold
 // the file's write lock) and sizes the record buffer from the header as the pass does.
 void open_user_file_read_only(RunState& state) {
-    using namespace allusers_layout;
     open_data_file(state, state.bbs_config.user_file_path, 0x40);
-    set_record_length(state, header_length);
-    read_block(state, 0);
-    uint16_t length = read_word_field(state.record_buffer, record_length_offset);
-    if (length > 32767) length = 256;
-    state.user_record_length = length;
-    set_record_length(state, length);
+    read_user_header(state);
 }
 
 Census take_census(RunState& state, PosixDos& dos) {
