@@ -44,6 +44,7 @@ demo: build
 	@$(BUILD)/sample-bbs --seed 1 $(DEMO_DIR)/C/WC30
 	@echo "Old security level to change: type DONOR"
 	@echo "New name for security level:  type PATRON"
+	@printf 'Press Enter to start relevel. '; read _ || true
 	@cd $(DEMO_DIR)/C/WC30 && $(abspath $(BUILD))/relevel
 
 # Release build of the benchmarks; prints the cost figures.
