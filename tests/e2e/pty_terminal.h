@@ -77,6 +77,8 @@ public:
     termios terminal_settings() const;
     const termios& initial_settings() const { return initial_; }
     bool exited() const { return status_.has_value(); }
+    // The process id of the program, for sending it signals.
+    pid_t pid() const { return child_; }
 
 private:
     void pump(int timeout_ms);

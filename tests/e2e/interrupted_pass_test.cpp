@@ -1,0 +1,214 @@
+// The real program killed or signalled in the middle of the pass over a large user file.
+// Each record is rewritten by one write of the whole record over itself, so after any
+// interruption every record is either as it was or has the whole new level field, and a
+// second run with the same answers converts the rest; a third finds nothing to do.
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bbs_support.h"
+#include "pty_terminal.h"
+#include "wcdata/layouts.h"
+
+namespace relevel::e2e {
+namespace {
+
+namespace al = allusers_layout;
+
+constexpr int user_count = 30000;
+const std::string old_level = "DONOR";
+const std::string new_level = "PATRON";
+const std::string old_prompt = "Old security level to change: ";
+const std::string new_prompt = " New name for security level: ";
+
+// A level name as the 11-byte counted field of the user records.
+std::string level_field(const std::string& name) {
+    Bytes b(al::level_field_length);
+    fakes::put_counted(b, 0, al::level_width, name);
+    return std::string(b.begin(), b.end());
+}
+
+// The whole file in one read: the user file here is 30 MB.
+Bytes read_whole(const fs::path& path) {
+    Bytes out(fs::file_size(path));
+    int fd = ::open(path.c_str(), O_RDONLY);
+    ssize_t n = fd < 0 ? -1 : ::pread(fd, out.data(), out.size(), 0);
+    if (fd >= 0) ::close(fd);
+    if (n != static_cast<ssize_t>(out.size())) out.clear();
+    return out;
+}
+
+std::size_t record_length_of(const Bytes& file) {
+    return static_cast<std::size_t>(file[al::record_length_offset]) |
+           static_cast<std::size_t>(file[al::record_length_offset + 1]) << 8;
+}
+
+// The numbers of the active records that carry the old level.
+std::vector<std::size_t> matching_records(const Bytes& file) {
+    const std::size_t r = record_length_of(file);
+    std::vector<std::size_t> out;
+    for (std::size_t n = 1; (n + 1) * r <= file.size(); ++n) {
+        const uint8_t* rec = &file[n * r];
+        const bool active = rec[0] == 0 && rec[1] == 0 && rec[2] == 0 && rec[3] == 0;
+        const uint8_t length = rec[al::level_offset];
+        if (active && rec[al::user_name_offset] != 0 && length == old_level.size() &&
+            std::equal(old_level.begin(), old_level.end(), rec + al::level_offset + 1))
+            out.push_back(n);
+    }
+    return out;
+}
+
+struct Interruption {
+    const char* name;
+    int signal;
+    double at;  // share of the matching records rewritten when the signal is sent
+};
+
+class InterruptedPass : public ::testing::TestWithParam<Interruption> {
+protected:
+    static void SetUpTestSuite() {
+        sample = std::make_unique<TempDir>();
+        ToolResult r = run_tool(sample_bbs_binary, {"--users", std::to_string(user_count),
+                                                    (sample->path() / "C" / "WC30").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    static void TearDownTestSuite() { sample.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(sample);
+        fs::copy(sample->path() / "C", tmp.path() / "C", fs::copy_options::recursive);
+        bbs = tmp.path() / "C" / "WC30";
+        for (const auto& e : fs::directory_iterator(bbs)) {
+            std::string n = e.path().filename().string();
+            for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (n == "ALLUSERS.DAT") user_file = e.path();
+        }
+        ASSERT_FALSE(user_file.empty());
+        original = read_whole(user_file);
+        matching = matching_records(original);
+        ASSERT_GT(matching.size(), 100u);
+        r = record_length_of(original);
+        new_field = level_field(new_level);
+    }
+
+    // Starts a run and answers both questions; the pass then begins.
+    std::unique_ptr<PtyTerminal> start_pass() {
+        RunOptions options;
+        options.cwd = bbs;
+        auto t = std::make_unique<PtyTerminal>(relevel_binary, options);
+        EXPECT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+        t->type(old_level + "\r");
+        EXPECT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
+        t->type(new_level + "\r");
+        t->type(" ");  // cuts the one-second wait before the pass short
+        return t;
+    }
+
+    // Waits, reading the file itself, until record n has its new level field.
+    bool wait_rewritten(std::size_t n, std::chrono::seconds deadline) {
+        int fd = ::open(user_file.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        std::string field(al::level_field_length, '\0');
+        bool done = false;
+        while (!done && std::chrono::steady_clock::now() < end) {
+            const auto at = static_cast<off_t>(n * r + al::level_offset);
+            done = ::pread(fd, field.data(), field.size(), at) == static_cast<ssize_t>(field.size()) &&
+                   field == new_field;
+            if (!done) sched_yield();
+        }
+        ::close(fd);
+        return done;
+    }
+
+    // Every record as it was or with the whole new level field, nothing else changed.
+    // Gives the number of records rewritten.
+    std::size_t check_consistent(const Bytes& now) {
+        EXPECT_EQ(now.size(), original.size());
+        if (now.size() != original.size()) return 0;
+        Bytes expected = original;
+        std::size_t rewritten = 0;
+        for (std::size_t n : matching) {
+            const std::size_t at = n * r + al::level_offset;
+            if (std::equal(new_field.begin(), new_field.end(), now.begin() + static_cast<std::ptrdiff_t>(at))) {
+                std::copy(new_field.begin(), new_field.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
+                ++rewritten;
+            }
+        }
+        EXPECT_TRUE(now == expected) << "bytes changed beyond whole level fields of matching records";
+        return rewritten;
+    }
+
+    // A run to its summary with the same answers.
+    void run_to_summary(const std::string& summary) {
+        auto t = start_pass();
+        ASSERT_TRUE(t->wait_for_text(18, summary, 0, std::chrono::seconds(60))) << t->dump();
+        auto status = t->wait_exit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0);
+    }
+
+    static inline std::unique_ptr<TempDir> sample;
+    TempDir tmp;
+    fs::path bbs, user_file;
+    Bytes original;
+    std::vector<std::size_t> matching;
+    std::size_t r = 0;
+    std::string new_field;
+};
+
+TEST_P(InterruptedPass, LeavesWholeRecordsAndASecondRunConvertsTheRest) {
+    const Interruption& c = GetParam();
+    {
+        auto t = start_pass();
+        const std::size_t target = matching[static_cast<std::size_t>(c.at * static_cast<double>(matching.size() - 1))];
+        ASSERT_TRUE(wait_rewritten(target, std::chrono::seconds(60))) << t->dump();
+        ASSERT_EQ(::kill(t->pid(), c.signal), 0);
+        auto status = t->wait_exit(std::chrono::seconds(30));
+        ASSERT_TRUE(status.has_value()) << "still running after the signal:\n" << t->dump();
+        if (c.signal == SIGKILL) {
+            EXPECT_EQ(*status, 128 + SIGKILL);
+        } else {
+            // The signal takes effect between two records; a pass that ended before it
+            // arrived has converted everything.
+            EXPECT_TRUE(*status == 128 + c.signal || *status == 0) << *status;
+            EXPECT_TRUE(same_settings(t->terminal_settings(), t->initial_settings()));
+        }
+    }
+    const std::size_t rewritten = check_consistent(read_whole(user_file));
+    RecordProperty("rewritten_before_interruption", static_cast<int>(rewritten));
+    EXPECT_GE(rewritten, 1u);
+
+    const std::size_t left = matching.size() - rewritten;
+    if (left > 0)
+        run_to_summary(std::to_string(left) + " user record" + (left == 1 ? "" : "s") + " modified.");
+    else
+        run_to_summary("NO user records matched " + old_level);
+    EXPECT_EQ(check_consistent(read_whole(user_file)), matching.size());
+
+    run_to_summary("NO user records matched " + old_level);
+    EXPECT_EQ(check_consistent(read_whole(user_file)), matching.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, InterruptedPass,
+    ::testing::Values(Interruption{"KillAtFirstMatch", SIGKILL, 0.0},
+                      Interruption{"KillAtATenth", SIGKILL, 0.1},
+                      Interruption{"KillAtAThird", SIGKILL, 0.33},
+                      Interruption{"KillAtHalf", SIGKILL, 0.5},
+                      Interruption{"KillAtTwoThirds", SIGKILL, 0.67},
+                      Interruption{"KillNearTheEnd", SIGKILL, 0.9},
+                      Interruption{"InterruptAtAThird", SIGINT, 0.33},
+                      Interruption{"TerminateAtHalf", SIGTERM, 0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace relevel::e2e
