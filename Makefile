@@ -33,7 +33,7 @@ test: build
 	$(SAN_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	@echo "== short fuzz runs ($(FUZZ_SMOKE_SECONDS) s per target)"
 	@$(MAKE) --no-print-directory fuzz-build
-	$(SAN_ENV) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) \
+	$(SAN_ENV) ctest --test-dir $(FUZZ_BUILD)/fuzz --output-on-failure --no-tests=error -j $(JOBS) \
 	  --timeout $$(( $(FUZZ_SMOKE_SECONDS) * 3 + 60 ))
 
 # A fresh sample BBS laid out as drive C: (build/.../demo/C/WC30), where DONOR was renamed
