@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         const auto* m =
             reporter.find(std::string("BM_peak_memory/") + args + "/iterations:1/real_time");
         if (m)
-            std::printf("  peak memory of a whole run on a %.0f MiB user file: %.0f KiB\n",
+            std::printf("  peak resident size of a whole run on a %4.0f MiB user file: %.0f KiB\n",
                         counter(m, "file_mib"), counter(m, "peak_rss_kib"));
     }
     return 0;

@@ -1,14 +1,20 @@
-// The peak memory of a whole run of the real program, measured from its resource usage as
-// a child process, on a small user file and on the largest one the record numbers allow
-// (32767 records of 32767 bytes, about 1 GiB, written sparse). The run keeps one record
-// buffer, never the file, so both figures should be about the same.
+// The peak memory of a whole run of the real program as a child process, on a small user
+// file and on the largest one the record numbers allow (32767 records of 32767 bytes,
+// about 1 GiB, written sparse). The run keeps one record buffer, never the file, so both
+// figures should be about the same.
+//
+// The figure is the child's own high-water mark (VmHWM), read while it runs: the
+// resource usage that wait4 gives would also count the memory of this process, which the
+// child shares until its exec.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +25,18 @@ extern char** environ;
 
 namespace relevel::bench {
 namespace {
+
+// The high-water mark of the resident size of a running process in KiB; 0 once it has ended.
+long resident_high_water(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmHWM:" && status >> value) return value;
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
 
 // Runs the program in dir with the two answers on its input and the screen going to
 // /dev/null; gives its peak resident size in KiB and its exit status.
@@ -42,11 +60,19 @@ long run_program(const std::string& dir, int& status) {
     if (::write(answers[1], typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
         throw std::runtime_error("cannot type the answers");
     ::close(answers[1]);
-    rusage usage{};
+    long peak = 0;
     int wstatus = 0;
-    if (::wait4(pid, &wstatus, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
+    for (;;) {
+        const long now = resident_high_water(pid);
+        peak = now > peak ? now : peak;
+        pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid) break;
+        if (done < 0) throw std::runtime_error("waitpid failed");
+        const timespec pause{0, 1000000};  // polls a thousand times a second
+        nanosleep(&pause, nullptr);
+    }
     status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    return usage.ru_maxrss;
+    return peak;
 }
 
 void BM_peak_memory(benchmark::State& st) {
