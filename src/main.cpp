@@ -34,7 +34,7 @@ constexpr const char* help_text =
     "  1        ended before the conversion (refused answer, missing file, bad path,\n"
     "           terminal smaller than 80x25)\n"
     "  2        a file or run-time error was reported, or a bad argument\n"
-    "  128+n    ended by signal n (interrupt, terminate, hang-up)\n"
+    "  128+n    ended by signal n (interrupt, quit, terminate, hang-up)\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the name and version\n";
