@@ -36,8 +36,11 @@ void file_open(FileLayer& layer, const uint16_t& /*action*/, const std::string& 
         code = compose_ecode(layer, layer.dos.close(handle));
     } else {
         uint16_t opened = 0;
-        code = compose_ecode(layer, layer.dos.open(name, static_cast<uint8_t>(mode & 0xFF), opened));
-        if (code == 0) handle = opened;
+        const DosResult result = layer.dos.open(name, static_cast<uint8_t>(mode & 0xFF), opened);
+        code = compose_ecode(layer, result);
+        // A file that DOS opened is handed over even when a device error was recorded on
+        // the way, so that the caller can close it.
+        if (!result.failed) handle = opened;
     }
     ecode = code;
     remove_critical_capture(layer);

@@ -78,8 +78,10 @@ void set_record_length(RunState& state, std::size_t length) {
 void open_data_file(RunState& state, const std::string& name, uint16_t mode) {
     uint16_t handle = 0;
     file_open(state.files, file_action::open_existing, name + '\0', mode, handle, state.ecode);
-    check_ecode(state);
+    // DOS may have opened the file and still reported a device error: the handle is kept
+    // before the ECode is looked at, so that program end closes it.
     state.open_handle = handle;
+    check_ecode(state);
 }
 
 void close_data_file(RunState& state) {

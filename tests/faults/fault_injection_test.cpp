@@ -162,6 +162,7 @@ struct FaultCase {
     uint16_t error;           // the DOS error of a plain failure
     bool critical;
     uint16_t critical_code;
+    bool then_success;        // the call goes through after the critical error
     uint16_t ecode;           // what the ECode report shows
 };
 
@@ -175,13 +176,16 @@ TEST_F(FaultInjection, EveryCallOfAWholeRunFailingLeavesTheUserFileSafe) {
     const std::string new_field = make_counted_field(new_level, allusers_layout::level_width);
 
     const FaultCase cases[] = {
-        {"file not found", dos_err::file_not_found, false, 0, 256 + 2},
-        {"access denied", dos_err::access_denied, false, 0, 256 + 5},
-        {"invalid handle", dos_err::invalid_handle, false, 0, 256 + 6},
-        {"sharing violation", dos_err::sharing_violation, false, 0, 256 + 32},
-        {"disk full", dos_err::disk_full, false, 0, 256 + 39},
-        {"critical read fault", 0, true, critical_err::read_fault, 256 + dos_err::fail_on_int24},
-        {"critical write fault", 0, true, critical_err::write_fault, 256 + dos_err::fail_on_int24},
+        {"file not found", dos_err::file_not_found, false, 0, false, 256 + 2},
+        {"access denied", dos_err::access_denied, false, 0, false, 256 + 5},
+        {"invalid handle", dos_err::invalid_handle, false, 0, false, 256 + 6},
+        {"sharing violation", dos_err::sharing_violation, false, 0, false, 256 + 32},
+        {"disk full", dos_err::disk_full, false, 0, false, 256 + 39},
+        {"critical read fault", 0, true, critical_err::read_fault, false, 256 + dos_err::fail_on_int24},
+        {"critical write fault", 0, true, critical_err::write_fault, false, 256 + dos_err::fail_on_int24},
+        // DOS reports success after the device error: the recorded code is the ECode.
+        {"critical read fault, then success", 0, true, critical_err::read_fault, true, critical_err::read_fault},
+        {"critical write fault, then success", 0, true, critical_err::write_fault, true, critical_err::write_fault},
     };
     int run_number = 0;
     for (const FaultCase& c : cases) {
@@ -190,8 +194,9 @@ TEST_F(FaultInjection, EveryCallOfAWholeRunFailingLeavesTheUserFileSafe) {
             SCOPED_TRACE(std::string(c.name) + ", call " + std::to_string(k) + " of " +
                          std::to_string(calls.size()) + " (kind " +
                          std::to_string(static_cast<int>(failing)) + ")");
-            fakes::DosFault fault = c.critical ? fakes::critical_call(DosCallKind::any, static_cast<int>(k), c.critical_code)
-                                               : fakes::fail_call(DosCallKind::any, static_cast<int>(k), c.error);
+            fakes::DosFault fault =
+                c.critical ? fakes::critical_call(DosCallKind::any, static_cast<int>(k), c.critical_code, c.then_success)
+                           : fakes::fail_call(DosCallKind::any, static_cast<int>(k), c.error);
             const fs::path dir = root / std::to_string(++run_number);
             const Outcome out = run(fault, dir);
             ASSERT_EQ(out.faults_made, 1);
@@ -199,7 +204,9 @@ TEST_F(FaultInjection, EveryCallOfAWholeRunFailingLeavesTheUserFileSafe) {
             // How far the run got: the records rewritten before the failing call.
             std::size_t written = 0;
             for (std::size_t i = 0; i + 1 < k; ++i) written += calls[i] == Call::write;
-            std::size_t expect_rewritten = written;
+            // A write that went through before its device error was reported has
+            // rewritten its record.
+            std::size_t expect_rewritten = written + (c.then_success && failing == Call::write);
 
             if (failing == Call::find_next) {
                 // A search that ends early still found its file: the run goes on.
