@@ -1,4 +1,6 @@
-# Wraps CMake and Ninja. `make demo` runs relevel on a sample BBS; `make test` runs every test.
+# Wraps CMake and Ninja. `make demo` runs relevel on a sample BBS; `make test` runs every test,
+# then again under the sanitizers, then a short run of each fuzz target. `make bench` prints
+# the cost figures (BENCH_ARGS go to Google Benchmark); `make fuzz` fuzzes for longer.
 BUILD ?= build/debug
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -8,6 +10,7 @@ FUZZ_BUILD ?= build/fuzz
 # Seconds per fuzz target: FUZZ_SECONDS for `make fuzz`, FUZZ_SMOKE_SECONDS inside `make test`.
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
+BENCH_ARGS ?=
 # Any sanitizer report fails the test that produced it.
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:abort_on_error=0 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -51,7 +54,7 @@ demo: build
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRELEVEL_TESTS=OFF -DRELEVEL_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@cmake --build $(BENCH_BUILD) --target run-bench
+	$(BENCH_BUILD)/bench/relevel_bench $(BENCH_ARGS)
 
 # libFuzzer targets built with clang; `make fuzz` runs each for FUZZ_SECONDS.
 fuzz-build: deps
