@@ -77,6 +77,7 @@ HostIo system_io() {
             return ::pwrite(fd, buf, count, offset);
         },
         [](int fd) { return ::fsync(fd); },
+        [](int fd, struct stat* st) { return ::fstat(fd, st); },
     };
 }
 
@@ -110,6 +111,17 @@ bool PosixDos::retry_after_device_error(uint16_t critical_code, int& attempts) {
     return answer == critical_answer::retry && ++attempts <= max_retries;
 }
 
+uint16_t PosixDos::host_call(uint16_t critical_code, const std::function<int()>& call) {
+    int attempts = 0;
+    for (;;) {
+        if (call() == 0) return 0;
+        int e = errno;
+        if (e == EINTR) continue;
+        if (!is_device_error(e)) return dos_error_for_errno(e);
+        if (!retry_after_device_error(critical_code, attempts)) return dos_err::fail_on_int24;
+    }
+}
+
 DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) {
     uint8_t access = mode & 0x07;
     uint8_t sharing = mode & 0x70;
@@ -120,7 +132,10 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
     if (resolved.error != 0) return dos_error(resolved.error);
 
     struct stat st {};
-    if (::stat(resolved.path.c_str(), &st) != 0) return dos_error(dos_error_for_errno(errno));
+    if (uint16_t e = host_call(critical_err::general_failure,
+                               [&] { return ::stat(resolved.path.c_str(), &st); })) {
+        return dos_error(e);
+    }
     // Directories and devices are no files to DOS's handle services (and a FIFO would block).
     if (!S_ISREG(st.st_mode)) return dos_error(dos_err::access_denied);
     // A file without the owner's write permission is DOS's read-only file, even for root.
@@ -144,9 +159,12 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
         }
         return dos_error(dos_error_for_errno(e));
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    uint16_t status_error =
+        host_call(critical_err::general_failure, [&] { return io_.fstat(fd, &st); });
+    if (status_error == 0 && !S_ISREG(st.st_mode)) status_error = dos_err::access_denied;
+    if (status_error != 0) {
         ::close(fd);
-        return dos_error(dos_err::access_denied);
+        return dos_error(status_error);
     }
     if (writable && sharing != sharing_deny_none) {
         int rc;
@@ -255,7 +273,10 @@ DosResult PosixDos::move_position(uint16_t handle, uint8_t method, int32_t offse
         base = f->position;
     } else if (method == 2) {
         struct stat st {};
-        if (::fstat(f->fd, &st) != 0) return dos_error(dos_error_for_errno(errno));
+        if (uint16_t e = host_call(critical_err::general_failure,
+                                   [&] { return io_.fstat(f->fd, &st); })) {
+            return dos_error(e);
+        }
         base = st.st_size;
     } else if (method != 0) {
         return dos_error(dos_err::invalid_function);

@@ -22,6 +22,7 @@
 // - Find matches DOS wildcards in the last component. Search attribute bits 1 (hidden,
 //   the host's dot files), 2 (system) and 4 (directory) admit those entries; plain files
 //   always match; `.` and `..` never do. The name field is cut to 12 bytes.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -37,11 +38,12 @@
 
 namespace relevel {
 
-// The host calls the transfers and the close go through, replaceable for tests.
+// The host calls on open descriptors (transfers, flush, status), replaceable for tests.
 struct HostIo {
     std::function<ssize_t(int fd, void* buf, size_t count, off_t offset)> pread;
     std::function<ssize_t(int fd, const void* buf, size_t count, off_t offset)> pwrite;
     std::function<int(int fd)> fsync;
+    std::function<int(int fd, struct stat* st)> fstat;
 };
 
 HostIo system_io();
@@ -97,6 +99,10 @@ private:
     OpenFile* file(uint16_t handle);
     // The critical-error path for a device-level failure: true when the call is to be retried.
     bool retry_after_device_error(uint16_t critical_code, int& attempts);
+    // Makes a host call that gives -1 and errno on failure, again after EINTR or a retry
+    // answer; a device-level failure goes through the critical-error path with
+    // critical_code. Gives 0, or the DOS error code of the failure that stands.
+    uint16_t host_call(uint16_t critical_code, const std::function<int()>& call);
     void fill(FindArea& area, const FoundEntry& entry) const;
 
     DosNames names_;

@@ -342,12 +342,14 @@ HostIo failing_io(int host_errno, int& failures_left) {
         return fail() ? -1 : ::pwrite(fd, buf, n, off);
     };
     io.fsync = [fail](int fd) { return fail() ? -1 : ::fsync(fd); };
+    io.fstat = [fail](int fd, struct stat* st) { return fail() ? -1 : ::fstat(fd, st); };
     return io;
 }
 
 TEST_F(PosixDosTest, DeviceErrorsGoThroughTheCriticalErrorPath) {
     file("U.DAT", digits(10));
-    enum class Op { read, write, close };
+    // open: the status check of the opened file; size: a move from the end.
+    enum class Op { read, write, close, open, size };
     struct Case {
         Op op;
         bool handler;
@@ -365,6 +367,10 @@ TEST_F(PosixDosTest, DeviceErrorsGoThroughTheCriticalErrorPath) {
         {Op::write, true, critical_answer::abort, 1, true, {critical_err::write_fault}},
         {Op::close, true, critical_answer::fail, 1, true, {critical_err::write_fault}},
         {Op::close, false, 0, 1, true, {}},
+        {Op::open, true, critical_answer::fail, 1, true, {critical_err::general_failure}},
+        {Op::open, false, 0, 1, true, {}},
+        {Op::size, true, critical_answer::fail, 1, true, {critical_err::general_failure}},
+        {Op::size, true, critical_answer::retry, 1, false, {critical_err::general_failure}},
     };
     for (const Case& c : cases) {
         int failures = 0;
@@ -373,13 +379,31 @@ TEST_F(PosixDosTest, DeviceErrorsGoThroughTheCriticalErrorPath) {
         if (c.handler) d->set_critical_vector(&handler);
         EXPECT_EQ(d->critical_vector(), c.handler ? &handler : nullptr);
         uint16_t h = 0;
+        if (c.op == Op::open) {
+            failures = c.failures;
+            DosResult r = d->open("U.DAT", read_write, h);
+            EXPECT_TRUE(r.failed);
+            EXPECT_EQ(r.error, dos_err::fail_on_int24);
+            EXPECT_EQ(handler.codes, c.codes);
+            EXPECT_EQ(h, 0) << "no handle for a failed open";
+            failures = 0;
+            ASSERT_FALSE(d->open("U.DAT", read_write, h).failed) << "nothing left open or locked";
+            EXPECT_EQ(h, PosixDos::first_handle);
+            EXPECT_FALSE(d->close(h).failed);
+            continue;
+        }
         ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
         failures = c.failures;
         uint8_t buf[4] = {'a', 'b', 'c', 'd'};
         uint16_t moved = 0;
+        uint32_t size = 0;
         DosResult r = c.op == Op::read    ? d->read(h, buf, 4, moved)
                       : c.op == Op::write ? d->write(h, buf, 4, moved)
+                      : c.op == Op::size  ? d->move_position(h, 2, 0, size)
                                           : d->close(h);
+        if (c.op == Op::size) {
+            EXPECT_EQ(size, c.failed ? 0u : 10u);
+        }
         EXPECT_EQ(r.failed, c.failed) << int(c.op) << " " << int(c.answer);
         if (c.failed) {
             EXPECT_EQ(r.error, dos_err::fail_on_int24);
