@@ -87,6 +87,34 @@ TEST_F(SampleBbs, IsDeterministicForASeed) {
     EXPECT_NE(users("a"), users("c"));
 }
 
+// Where the user file lands: below the drive root that DIR's tail makes of the DOS
+// directory, matched in any letter case and keeping DIR's own spelling.
+TEST_F(SampleBbs, PutsTheUserFileWhereTheDosDirectoryLeads) {
+    struct Case {
+        const char* dir;  // below the temporary directory
+        const char* user_dir;
+        const char* user_file_dir;
+    };
+    for (const Case& c : {Case{"C/WC30", "C:\\WC30\\", "C/WC30"},
+                          Case{"c/wc30", "C:\\WC30\\", "c/wc30"},
+                          Case{"Bbs/Wc30", "\\WC30\\DATA\\", "Bbs/Wc30/DATA"},
+                          Case{"main", "C:\\WC30\\", "main/WC30"},
+                          Case{"main", "USERS\\", "main/USERS"}}) {
+        fs::path dir = tmp.path() / c.dir;
+        ToolResult r = make(dir, {"--users", "3", "--user-dir", c.user_dir});
+        ASSERT_EQ(r.status, 0) << c.dir << " " << r.err;
+        std::vector<std::string> files;
+        for (const auto& [path, bytes] : snapshot(tmp.path()))
+            files.push_back(fs::relative(path, tmp.path()).string());
+        EXPECT_THAT(files, ::testing::UnorderedElementsAre(
+                               std::string(c.dir) + "/MAKEWILD.DAT",
+                               std::string(c.dir) + "/SECLEVEL.DAT",
+                               std::string(c.user_file_dir) + "/ALLUSERS.DAT"))
+            << c.dir << " " << c.user_dir;
+        fs::remove_all(tmp.path() / fs::path(c.dir).begin()->string());
+    }
+}
+
 // Any of the three files already there, in any letter case, keeps the BBS as it is.
 class SampleBbsRefuses : public SampleBbs, public ::testing::WithParamInterface<const char*> {};
 

@@ -136,7 +136,8 @@ bool same_name(const std::string& a, const std::string& b) { return lower(a) == 
 // Where the user file goes on the host for the DOS directory of MAKEWILD.DAT, as relevel
 // will look for it from DIR: a relative directory lies below DIR; an absolute one (drive or
 // leading backslash) below the drive root, which is DIR less the trailing components that
-// match the directory's leading ones (so DIR .../c/WC30 with C:\WC30\ puts it in DIR).
+// match the directory's leading ones in any letter case (so DIR .../c/wc30 with C:\WC30\ as
+// the directory puts it in DIR itself, under DIR's own spelling).
 fs::path user_file_dir(const Options& o) {
     std::string d = o.user_dir;
     bool absolute = false;
@@ -157,7 +158,7 @@ fs::path user_file_dir(const Options& o) {
     }
     // A last part without a separator runs into the file name (DOS keeps it as a prefix).
     if (!part.empty()) fail("--user-dir must end in a backslash");
-    fs::path root = o.dir;
+    // The components matched by DIR's own tail are DIR itself; the rest are made below it.
     std::size_t matched = 0;
     if (absolute) {
         std::vector<std::string> tail;
@@ -172,12 +173,10 @@ fs::path user_file_dir(const Options& o) {
                 break;
             }
         }
-        root = fs::absolute(o.dir).lexically_normal();
-        if (root.filename().empty()) root = root.parent_path();
-        for (std::size_t i = 0; i < matched; ++i) root = root.parent_path();
     }
-    fs::path out = root;
-    for (const auto& p : parts) out /= o.lower_case ? lower(p) : p;
+    fs::path out = o.dir;
+    for (std::size_t i = matched; i < parts.size(); ++i)
+        out /= o.lower_case ? lower(parts[i]) : parts[i];
     return out;
 }
 
