@@ -16,13 +16,6 @@ namespace relevel {
 
 namespace {
 
-// True when at least one directory entry matches name.
-bool file_present(RunState& state, const std::string& name) {
-    uint16_t count = 0;
-    count_matching_files(state.files, name + '\0', count);
-    return count != 0;
-}
-
 [[noreturn]] void bad_path_exit(RunState& state) {
     Console& console = state.platform.console;
     console.clear_screen();
@@ -34,6 +27,12 @@ bool file_present(RunState& state, const std::string& name) {
 }
 
 }  // namespace
+
+bool file_present(RunState& state, const std::string& name) {
+    uint16_t count = 0;
+    count_matching_files(state.files, name + '\0', count);
+    return count != 0;
+}
 
 void exit_with_message(RunState& state, int16_t row, std::string_view text) {
     state.platform.console.move_to_row(row);

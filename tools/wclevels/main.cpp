@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "doslayer/dos_queries.h"
+#include "driver/file_checks.h"
 #include "driver/main_sequence.h"
 #include "driver/run_state.h"
 #include "errors/program_end.h"
@@ -73,12 +73,6 @@ struct Stop {
     std::string message;
 };
 
-bool present(RunState& state, const std::string& name) {
-    uint16_t count = 0;
-    count_matching_files(state.files, name + '\0', count);
-    return count != 0;
-}
-
 void count_level(Census& c, const std::string& level) {
     for (auto& row : c.levels)
         if (row.level == level) {
@@ -100,7 +94,7 @@ Census take_census(RunState& state, PosixDos& dos) {
     state.dos_version_number = dos_version(state);
     state.dos_class = state.dos_version_number > 299 ? 4 : 2;
 
-    if (!present(state, "MAKEWILD.DAT")) throw Stop{1, "no MAKEWILD.DAT in the current directory"};
+    if (!file_present(state, "MAKEWILD.DAT")) throw Stop{1, "no MAKEWILD.DAT in the current directory"};
     state.error_context = "MAKEWILD.DAT";
     state.bbs_config = load_bbs_config(state);
     c.bbs_name = state.bbs_config.bbs_name;
@@ -108,13 +102,13 @@ Census take_census(RunState& state, PosixDos& dos) {
         throw Stop{1, "MAKEWILD.DAT names no user-file directory (bad path information)"};
 
     state.error_context = "SECLEVEL.DAT";
-    if (!present(state, "SECLEVEL.DAT")) throw Stop{1, "no SECLEVEL.DAT in the current directory"};
+    if (!file_present(state, "SECLEVEL.DAT")) throw Stop{1, "no SECLEVEL.DAT in the current directory"};
     load_level_names(state);
     for (int i = 0; i < state.level_count; ++i)
         c.levels.push_back({state.level_names[static_cast<std::size_t>(i)], 0, true});
 
     const std::string& path = state.bbs_config.user_file_path;
-    if (!present(state, path)) throw Stop{1, "user file " + path + " not found"};
+    if (!file_present(state, path)) throw Stop{1, "user file " + path + " not found"};
     c.user_file = dos.host_path(path).value_or(path);
 
     state.error_context = "ALLUSERS.DAT";
