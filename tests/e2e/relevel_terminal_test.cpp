@@ -242,6 +242,38 @@ INSTANTIATE_TEST_SUITE_P(
                       {14, "No level specified -- nothing done.", -1, " "}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A level defined with a space in its name is refused as the new name and the new name
+// alone is asked again: the old answer stays on row 10 as typed and the run goes on.
+TEST_F(RelevelTerminal, SpaceInNewIsAskedAgainWithTheOldAnswerKept) {
+    fs::path bbs = make_sample({"--users", "30"});
+    fakes::write_file(bbs, "SECLEVEL.DAT",
+                      fakes::seclevel_bytes(std::vector<std::string>{"NEWUSER", "NEW LEVEL", "PATRON"}));
+    Bytes expected = fakes::read_file(bbs / "ALLUSERS.DAT");
+    int matched = expected_conversion(expected, "DONOR", "PATRON");
+
+    auto t = start(bbs);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    t->type(" donor\r");
+    ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
+    t->type("new level\r");
+    const std::string refusal = "NEW LEVEL << CANNOT CONTAIN SPACES -- try again.";
+    ASSERT_TRUE(t->wait_for_text(14, refusal, centre_column(refusal))) << t->dump();
+    t->type(" ");  // cuts the refusal's wait short
+    ASSERT_TRUE(t->wait_until([&] {
+        return row_blank(*t, 14) && t->row_text(12, 20, 78) == new_prompt + std::string(29, ' ');
+    })) << "the new name is asked again\n" << t->dump();
+    EXPECT_EQ(t->row_text(10, 20, 55), old_prompt + " donor");
+    t->type("patron\r");
+    t->type(" ");
+    expect_exit(*t, 0, 30s);
+    const std::string summary = " " + std::to_string(matched) + " user record" +
+                                (matched == 1 ? "" : "s") + " modified.";
+    EXPECT_EQ(t->row_text(18, centre_column(summary),
+                          centre_column(summary) + static_cast<int>(summary.size()) - 1),
+              summary);
+    EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), expected);
+}
+
 // The ends before the dialogue: a missing file or no directory in MAKEWILD.DAT.
 struct FileCase {
     const char* name;
