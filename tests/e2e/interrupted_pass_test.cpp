@@ -189,7 +189,8 @@ TEST_P(InterruptedPass, LeavesWholeRecordsAndASecondRunConvertsTheRest) {
 
     const std::size_t left = matching.size() - rewritten;
     if (left > 0)
-        run_to_summary(std::to_string(left) + " user record" + (left == 1 ? "" : "s") + " modified.");
+        run_to_summary(" " + std::to_string(left) + " user record" + (left == 1 ? "" : "s") +
+                       " modified.");  // the leading space: 7 must not pass for 17
     else
         run_to_summary("NO user records matched " + old_level);
     EXPECT_EQ(check_consistent(read_whole(user_file)), matching.size());
