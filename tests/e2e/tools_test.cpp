@@ -137,7 +137,7 @@ TEST_F(SampleBbs, RefusesBadOptions) {
     for (std::vector<std::string> args :
          {std::vector<std::string>{"--record-length", "134"}, {"--old", "donor"},
           {"--new", "TWO WORDS"}, {"--old", "PATRON", "--new", "PATRON"}, {"--users"},
-          {"--frobnicate"}}) {
+          {"--frobnicate"}, {"--user-dir", "C:\\WC30"}}) {
         ToolResult r = make(tmp.path() / "x", args);
         EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_FALSE(fs::exists(tmp.path() / "x")) << args[0];

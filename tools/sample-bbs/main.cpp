@@ -157,7 +157,7 @@ fs::path user_file_dir(const Options& o) {
         }
     }
     // A last part without a separator runs into the file name (DOS keeps it as a prefix).
-    if (!part.empty()) fail("--user-dir must end in a backslash");
+    if (!part.empty()) usage_error("--user-dir must end in a backslash");
     // The components matched by DIR's own tail are DIR itself; the rest are made below it.
     std::size_t matched = 0;
     if (absolute) {
