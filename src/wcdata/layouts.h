@@ -22,6 +22,7 @@ constexpr std::size_t name_width = 10;
 
 namespace allusers_layout {
 constexpr std::size_t header_length = 16;
+constexpr std::size_t header_count_offset = 8;  // a 16-bit word the program does not use
 constexpr std::size_t record_length_offset = 12;
 constexpr std::size_t status_offset = 0;
 constexpr std::size_t user_name_offset = 4;

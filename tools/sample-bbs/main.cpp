@@ -233,7 +233,8 @@ Bytes seclevel_file(const std::vector<std::string>& levels, Picker& pick) {
         std::size_t base = i * record_length;
         put_field(out, base + name_offset, levels[i], name_width);
         // Limits, time allowances and flags of the level: not read by relevel.
-        for (std::size_t j = 11; j < 64; ++j) out[base + j] = pick.byte();
+        constexpr std::size_t after_name = name_offset + 1 + name_width;
+        for (std::size_t j = after_name; j < after_name + 53; ++j) out[base + j] = pick.byte();
     }
     return out;
 }
@@ -265,7 +266,7 @@ void write_allusers(const fs::path& path, const Options& o, const std::vector<st
                    static_cast<std::streamsize>(record.size()));
     };
     Bytes header(r, 0);
-    put_le(header, 8, static_cast<uint32_t>(std::min<std::size_t>(n, 0xFFFF)), 2);
+    put_le(header, header_count_offset, static_cast<uint32_t>(std::min<std::size_t>(n, 0xFFFF)), 2);
     put_le(header, record_length_offset, static_cast<uint32_t>(r), 2);
     put_record(header);
 
