@@ -163,13 +163,17 @@ TerminalConsole::ReadResult TerminalConsole::read_more(int timeout_ms) {
         input_.append(buffer, static_cast<std::size_t>(n));
         return ReadResult::data;
     }
-    if (n == 0) return ReadResult::end;
-    int error = errno;
+    int error = n == 0 ? 0 : errno;
     if (error == EINTR) return ReadResult::interrupted;
     if (error == EAGAIN || error == EWOULDBLOCK) return ReadResult::timeout;
-    // A terminal that has hung up: its SIGHUP, if it came, ends the run first.
-    honour_signals(signals_);
-    if (error == EIO) return ReadResult::end;
+    if (n == 0 || error == EIO) {
+        if (!is_terminal_) return ReadResult::end;
+        // A terminal reads as ended only when it has hung up. The run ends as its SIGHUP
+        // would end it, which may not have come yet (or at all); a line the operator had
+        // not finished with Enter is never taken as an answer.
+        honour_signals(signals_);
+        throw SignalEnd{SIGHUP};
+    }
     throw RunTimeError{runtime_err::device_io};
 }
 
@@ -185,17 +189,12 @@ std::string TerminalConsole::next_key(bool wait) {
             input_.erase(0, length);
             return key;
         }
-        if (input_ended_) return {};
         if (!wait) {
-            ReadResult r = read_more(0);
-            if (r == ReadResult::end) input_ended_ = true;
-            if (r != ReadResult::data) return {};
+            if (read_more(0) != ReadResult::data) return {};
             continue;
         }
         if (dirty_) frame();
-        ReadResult r = read_more(signal_check_ms);
-        if (r == ReadResult::end) input_ended_ = true;
-        if (r != ReadResult::data) {
+        if (read_more(signal_check_ms) != ReadResult::data) {
             honour_signals(signals_);
             check_job_control();
         }
@@ -260,10 +259,7 @@ std::string TerminalConsole::read_line() {
     if (!is_terminal_) {
         line = read_piped_line();
     } else {
-        for (;;) {
-            std::string key = next_key(true);
-            if (key.empty()) break;  // the input has ended
-            if (apply_key(line, key)) break;
+        while (!apply_key(line, next_key(true))) {
         }
     }
     frame();

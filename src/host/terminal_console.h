@@ -5,8 +5,9 @@
 // the terminal is handed back.
 //
 // Input on a terminal is non-canonical without echo (the console echoes), with signals
-// kept so Ctrl-C raises SIGINT. When the input is not a terminal, lines are read from it
-// as they come, end of input reads as an empty line and key_pressed never takes input.
+// kept so Ctrl-C raises SIGINT; a hang-up ends the run as SIGHUP does. When the input is
+// not a terminal, lines are read from it as they come, end of input reads as an empty
+// line and key_pressed never takes input.
 #include <termios.h>
 
 #include <chrono>
@@ -45,7 +46,8 @@ public:
     // Echoes the typed characters at the cursor; Backspace erases the last one; a
     // character that would reach column 79 is not taken; Enter ends the line. Escape
     // sequences (cursor and function keys) and characters without a CP437 form are
-    // ignored. End of input ends the line as it stands.
+    // ignored. A terminal that hangs up ends the run as SIGHUP does (SignalEnd); input
+    // that is not a terminal ends the line as it stands when it runs out.
     std::string read_line() override;
     // Takes one key: a byte, a UTF-8 character or a whole escape sequence.
     bool key_pressed() override;
@@ -68,8 +70,8 @@ private:
     void check_job_control();
     void enter_raw_mode();
     ReadResult read_more(int timeout_ms);
-    // The next key from the input: waits for one when `wait`, otherwise takes only what
-    // has already arrived. Empty when there is none (or the input has ended).
+    // The next key from the terminal: waits for one when `wait`, otherwise takes only
+    // what has already arrived (empty when there is none).
     std::string next_key(bool wait);
     // Applies one key to the line being read; true when it ends the line.
     bool apply_key(std::string& line, std::string_view key);
@@ -84,7 +86,7 @@ private:
     bool is_terminal_ = false;
     termios saved_{};
     bool restored_ = false;
-    bool input_ended_ = false;
+    bool input_ended_ = false;  // input that is not a terminal has run out
     std::string input_;
     bool dirty_ = false;  // the screen changed since the last frame
     std::chrono::steady_clock::time_point last_frame_{};

@@ -60,6 +60,13 @@ public:
         close(master);
     }
     bool ok() const { return master >= 0; }
+    // Closes the master side, as a terminal window that is closed or a line that drops.
+    void hang_up() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        close(master);
+        master = -1;
+    }
 
     void type(std::string_view keys) const {
         ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
@@ -274,6 +281,36 @@ TEST_F(ConsoleOnPty, ContinuingAfterAStopTakesTheTerminalAgainAndRepaints) {
     tcgetattr(pty.slave, &now);
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
     EXPECT_GE(console.renderer().bytes_sent() - before, 2000u);
+}
+
+TEST(ConsoleOnHungUpTerminal, EndsAsOnSighupAndNeverTakesTheUnfinishedLine) {
+    struct Way {
+        const char* name;
+        std::string typed;  // before the hang-up, without Enter
+        std::function<void(TerminalConsole&)> act;
+    };
+    const Way ways[] = {
+        {"reading a line", "PAT", [](TerminalConsole& c) { c.read_line(); }},
+        {"checking for a key", "", [](TerminalConsole& c) { c.key_pressed(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        PosixSignals signals;
+        Pty pty;
+        ASSERT_TRUE(pty.ok());
+        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        console.present();
+        pty.type(way.typed);
+        ASSERT_TRUE(pty.input_ready(static_cast<int>(way.typed.size())));
+        pty.hang_up();
+        int ended_by = 0;
+        try {
+            way.act(console);
+        } catch (const SignalEnd& e) {
+            ended_by = e.signal;
+        }
+        EXPECT_EQ(ended_by, SIGHUP);
+    }
 }
 
 TEST(ConsoleOnPipe, ReadsLinesFromInputThatIsNotATerminal) {
