@@ -49,6 +49,10 @@ int PosixSignals::take_pending() {
     return 0;
 }
 
+bool PosixSignals::terminating_pending() const {
+    return (arrived.load() & terminating) != 0;
+}
+
 bool PosixSignals::take_stop_request() { return take(bit(SIGTSTP)); }
 
 bool PosixSignals::take_continued() { return take(bit(SIGCONT)); }

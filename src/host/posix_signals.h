@@ -23,6 +23,8 @@ public:
     // The first terminating signal that has arrived (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
     // or 0; taking it clears every pending terminating signal.
     int take_pending() override;
+    // True when a terminating signal has arrived and not been taken yet; leaves it pending.
+    bool terminating_pending() const;
     // True once after SIGTSTP (Ctrl-Z) has arrived.
     bool take_stop_request();
     // True once after SIGCONT has arrived.

@@ -48,25 +48,37 @@ void TerminalConsole::enter_raw_mode() {
     raw.c_lflag |= ISIG;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(input_fd_, TCSADRAIN, &raw);
+    // A signal may interrupt the change: SIGCONT, when a stop in the background ends.
+    int rc;
+    do {
+        rc = tcsetattr(input_fd_, TCSADRAIN, &raw);
+    } while (rc != 0 && errno == EINTR && !signals_.terminating_pending());
+    raw_ = rc == 0;
+}
+
+void TerminalConsole::leave_raw_mode() {
+    if (raw_) tcsetattr(input_fd_, TCSADRAIN, &saved_);
+    raw_ = false;
 }
 
 void TerminalConsole::restore() noexcept {
     if (restored_) return;
     restored_ = true;
     try {
-        // A console that never showed anything leaves the terminal's contents alone.
-        if (framed_once_ || dirty_) {
+        // A console that never showed anything leaves the terminal's contents alone, and
+        // so does one that has handed the terminal back to the shell.
+        if (!handed_back_ && (framed_once_ || dirty_)) {
             frame();
             renderer_.reset_attributes();
         }
     } catch (...) {
         // The terminal cannot be written; its settings are still put back.
     }
-    if (is_terminal_) tcsetattr(input_fd_, TCSADRAIN, &saved_);
+    leave_raw_mode();
 }
 
 void TerminalConsole::frame() {
+    if (handed_back_) return;
     renderer_.render(screen_);
     last_frame_ = std::chrono::steady_clock::now();
     framed_once_ = true;
@@ -83,25 +95,36 @@ void TerminalConsole::changed() {
 
 void TerminalConsole::check_job_control() {
     if (signals_.take_stop_request()) {
-        // Hand the terminal back as it was, below the screen, and stop; SIGCONT resumes
-        // here.
-        try {
-            if (framed_once_ || dirty_) {
-                frame();
-                renderer_.reset_attributes();
-                renderer_.send_raw("\x1b[25;1H\r\n");
-            }
-        } catch (const RunTimeError&) {
+        hand_back();
+        raise(SIGSTOP);  // SIGCONT resumes here
+    }
+    if (signals_.take_continued() && !restored_) take_back();
+}
+
+void TerminalConsole::hand_back() {
+    try {
+        if (!handed_back_ && (framed_once_ || dirty_)) {
+            frame();
+            renderer_.reset_attributes();
+            renderer_.send_raw("\x1b[25;1H\r\n");
         }
-        renderer_.invalidate();
-        if (is_terminal_) tcsetattr(input_fd_, TCSADRAIN, &saved_);
-        raise(SIGSTOP);
+    } catch (const RunTimeError&) {
     }
-    if (signals_.take_continued() && !restored_) {
-        enter_raw_mode();
-        renderer_.invalidate();
-        if (framed_once_) frame();
-    }
+    renderer_.invalidate();
+    leave_raw_mode();
+    handed_back_ = true;
+}
+
+void TerminalConsole::take_back() {
+    // A job killed while it was stopped (and often in the background by then) is ending:
+    // the terminal stays as the shell has it.
+    if (signals_.terminating_pending()) return;
+    // From the background this stops the program (SIGTTOU) until it is in the foreground.
+    enter_raw_mode();
+    if (signals_.terminating_pending()) return;
+    handed_back_ = false;
+    renderer_.invalidate();
+    if (framed_once_) frame();
 }
 
 void TerminalConsole::clear_screen() {
@@ -145,7 +168,7 @@ void TerminalConsole::present() {
 
 void TerminalConsole::bell() {
     frame();
-    renderer_.send_raw("\a");
+    if (!handed_back_) renderer_.send_raw("\a");
 }
 
 TerminalConsole::ReadResult TerminalConsole::read_more(int timeout_ms) {

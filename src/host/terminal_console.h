@@ -55,8 +55,9 @@ public:
     void present() override;
 
     // Shows the last frame, resets the attributes and puts the saved terminal settings
-    // back; a console that never drew anything sends nothing. Safe to call more than once and never throws; the main program calls it on
-    // every way out, the destructor once more.
+    // back; a console that never drew anything, or that handed the terminal back to the
+    // shell when the program stopped, sends nothing. Safe to call more than once and
+    // never throws; the main program calls it on every way out, the destructor once more.
     void restore() noexcept;
 
     const ShadowScreen& screen() const { return screen_; }
@@ -68,7 +69,14 @@ private:
     void changed();
     void frame();
     void check_job_control();
+    // Before a stop: the last frame, the cursor below the screen, the saved settings;
+    // no frame is sent until take_back.
+    void hand_back();
+    // After the program continued: the terminal settings of the console again and a
+    // whole new frame, unless a terminating signal is ending the run.
+    void take_back();
     void enter_raw_mode();
+    void leave_raw_mode();
     ReadResult read_more(int timeout_ms);
     // The next key from the terminal: waits for one when `wait`, otherwise takes only
     // what has already arrived (empty when there is none).
@@ -86,6 +94,8 @@ private:
     bool is_terminal_ = false;
     termios saved_{};
     bool restored_ = false;
+    bool raw_ = false;          // the console's settings are in force on the terminal
+    bool handed_back_ = false;  // stopped, the terminal was given back to the shell
     bool input_ended_ = false;  // input that is not a terminal has run out
     std::string input_;
     bool dirty_ = false;  // the screen changed since the last frame

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -54,18 +55,26 @@ public:
         reader_ = std::thread([this] { drain(); });
     }
     ~Pty() {
-        stop_ = true;
-        if (reader_.joinable()) reader_.join();
+        stop_reading();
         close(slave);
         close(master);
     }
     bool ok() const { return master >= 0; }
     // Closes the master side, as a terminal window that is closed or a line that drops.
     void hang_up() {
-        stop_ = true;
-        if (reader_.joinable()) reader_.join();
+        stop_reading();
         close(master);
         master = -1;
+    }
+    // Everything sent to the terminal, once the console's side has finished sending.
+    std::string final_output() {
+        stop_reading();
+        pollfd p{master, POLLIN, 0};
+        char buffer[4096];
+        ssize_t n;
+        while (poll(&p, 1, 0) > 0 && (n = read(master, buffer, sizeof buffer)) > 0)
+            output_.append(buffer, static_cast<std::size_t>(n));
+        return output_;
     }
 
     void type(std::string_view keys) const {
@@ -96,6 +105,10 @@ public:
     termios original{};
 
 private:
+    void stop_reading() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+    }
     void drain() {
         while (!stop_) {
             pollfd p{master, POLLIN, 0};
@@ -311,6 +324,64 @@ TEST(ConsoleOnHungUpTerminal, EndsAsOnSighupAndNeverTakesTheUnfinishedLine) {
         }
         EXPECT_EQ(ended_by, SIGHUP);
     }
+}
+
+// A job killed while it is stopped (Ctrl-Z, then `kill %1`, which also continues it) may
+// be in the background by then: it must end without painting over the shell's screen or
+// touching the terminal that the shell has back.
+TEST_F(ConsoleOnPty, KilledWhileStoppedEndsWithoutTakingTheTerminalBack) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PosixSignals child_signals;
+        TerminalConsole console(child_signals, false, true, pty.slave, pty.slave);
+        console.move_to(5, 5);
+        console.print("before the stop");
+        console.present();
+        try {
+            for (;;) {
+                console.key_pressed();
+                poll(nullptr, 0, 5);
+            }
+        } catch (const SignalEnd& e) {
+            console.restore();
+            _exit(128 + e.signal);
+        }
+    }
+    auto child_state = [&](int options, int& status) { return waitpid(child, &status, options); };
+    int status = 0;
+    ASSERT_TRUE(pty.shows([](const VtermScreen& t) { return t.row_text(5, 5, 19) == U"before the stop"; }));
+    kill(child, SIGTSTP);
+    ASSERT_TRUE(wait_for([&] { return child_state(WUNTRACED | WNOHANG, status) == child; }));
+    ASSERT_TRUE(WIFSTOPPED(status));
+    // Handed back: the last frame, then a line end below the screen.
+    ASSERT_TRUE(wait_for([&] {
+        std::string out = pty.output();
+        return out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0;
+    }));
+    const std::size_t at_stop = pty.output().size();
+    termios handed_back{};
+    tcgetattr(pty.slave, &handed_back);
+    EXPECT_EQ(handed_back.c_lflag, pty.original.c_lflag);
+    // The shell has the terminal meanwhile.
+    termios shell = pty.original;
+    shell.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(pty.slave, TCSANOW, &shell);
+
+    kill(child, SIGTERM);
+    kill(child, SIGCONT);
+    bool ended = wait_for([&] { return child_state(WNOHANG, status) == child; });
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the killed job did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(pty.final_output().substr(at_stop), "");  // nothing painted after the stop
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, shell.c_lflag);
 }
 
 TEST(ConsoleOnPipe, ReadsLinesFromInputThatIsNotATerminal) {
