@@ -9,47 +9,21 @@
 #include "driver/main_sequence.h"
 #include "driver/run_state.h"
 #include "errors/error_trap.h"
-#include "fakes/memory_dos.h"
-#include "fakes/scripted_clock.h"
-#include "fakes/test_console.h"
-#include "fakes/tone_recorder.h"
-#include "fakes/wildcat_fixture.h"
+#include "fakes/fake_run.h"
 
 namespace relevel::testing {
 
-// Answers as a VGA colour adapter in text mode 3, or, with colour false, as a machine
-// where nothing answers (flag word 0, the monochrome mapping).
-class DisplayHardware final : public PcHardware {
-public:
-    explicit DisplayHardware(bool colour_display = true) : colour(colour_display) {}
-    uint8_t equipment_byte() override { return colour ? 0x20 : 0x30; }
-    void display_combination(uint8_t& al, uint8_t& bl) override {
-        al = colour ? 0x1A : 0x00;
-        bl = colour ? 8 : 0;
-    }
-    void ega_information(uint8_t& bh, uint8_t& bl) override {
-        bh = 0;
-        bl = colour ? 3 : 0x10;
-    }
-    void font_information(uint8_t& dl) override { dl = 24; }
-    void current_video_mode(uint8_t& al, uint8_t& ah) override {
-        al = colour ? 3 : 7;
-        ah = 80;
-    }
-    uint16_t read_video_word(uint16_t, uint16_t) override { return 0; }
-    void write_video_word(uint16_t, uint16_t, uint16_t) override {}
-    uint8_t port_in(uint16_t) override { return 0; }
-    void port_out(uint16_t, uint8_t) override {}
-    bool colour;
-};
-
-inline std::string as_string(const fakes::Bytes& b) { return {b.begin(), b.end()}; }
-inline fakes::Bytes as_bytes(const std::string& s) { return {s.begin(), s.end()}; }
+using fakes::as_bytes;
+using fakes::as_string;
 
 constexpr const char* user_file = "C:\\WC30\\ALLUSERS.DAT";
 
-struct DriverRun {
-    explicit DriverRun(bool colour = true) : hardware(colour) {}
+// With colour false the display answers as a machine where nothing answers (flag word 0,
+// the monochrome mapping).
+struct DriverRun : fakes::FakeRun<> {
+    explicit DriverRun(bool colour = true)
+        : FakeRun(colour ? fakes::ScriptedHardware::vga_colour()
+                         : fakes::ScriptedHardware::nothing()) {}
 
     // Puts a whole BBS into the memory DOS.
     void add_bbs(const fakes::BbsSpec& spec) {
@@ -88,14 +62,6 @@ struct DriverRun {
         return out;
     }
 
-    fakes::TestConsole console;
-    fakes::ScriptedClock clock;
-    fakes::ToneRecorder tones;
-    DisplayHardware hardware;
-    fakes::MemoryDos dos;
-    fakes::FakeSignals signals;
-    Platform platform{console, clock, tones, hardware, dos, signals};
-    RunState state{platform};
 };
 
 inline fakes::SeclevelSpec level_list(const std::vector<std::string>& names) {
