@@ -94,11 +94,13 @@ void TerminalConsole::changed() {
 }
 
 void TerminalConsole::check_job_control() {
+    bool stopped = false;
     if (signals_.take_stop_request()) {
         hand_back();
-        raise(SIGSTOP);  // SIGCONT resumes here
+        raise(SIGSTOP);  // SIGCONT resumes here, even one that the program ignores
+        stopped = true;
     }
-    if (signals_.take_continued() && !restored_) take_back();
+    if ((signals_.take_continued() || stopped) && !restored_) take_back();
 }
 
 void TerminalConsole::hand_back() {
