@@ -27,7 +27,7 @@ constexpr const char* help_text =
     "  RELEVEL_DRIVE_<letter>  host directory of a DOS drive, e.g. RELEVEL_DRIVE_C=/srv/dos/c\n"
     "                          (without it, the drive root is the nearest ancestor of the\n"
     "                          current directory under which the named file exists)\n"
-    "  NO_COLOR                any value: monochrome screen (also when TERM=dumb)\n"
+    "  NO_COLOR                any non-empty value: monochrome screen (also when TERM=dumb)\n"
     "\n"
     "Exit status:\n"
     "  0        the conversion reached its summary\n"

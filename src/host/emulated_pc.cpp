@@ -55,7 +55,7 @@ uint8_t EmulatedPc::port_in(uint16_t) { return 0xFF; }
 void EmulatedPc::port_out(uint16_t, uint8_t) {}
 
 bool monochrome_requested(const char* no_color, const char* term) {
-    return no_color != nullptr || (term != nullptr && std::strcmp(term, "dumb") == 0);
+    return (no_color != nullptr && no_color[0] != '\0') || (term != nullptr && std::strcmp(term, "dumb") == 0);
 }
 
 }  // namespace relevel

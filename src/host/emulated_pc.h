@@ -33,7 +33,7 @@ private:
     uint16_t test_word_ = 0x0720;  // the word at B800:0FA0
 };
 
-// True when the environment asks for no colour: NO_COLOR set (to any value) or TERM
+// True when the environment asks for no colour: NO_COLOR set to a non-empty value (the no-color.org convention) or TERM
 // "dumb". Pass the values of getenv (null when unset).
 bool monochrome_requested(const char* no_color, const char* term);
 

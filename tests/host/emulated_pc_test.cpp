@@ -47,7 +47,7 @@ TEST(EmulatedPc, StatusPortNeverChanges) {
 TEST(MonochromeRequested, NoColorSetOrDumbTerminal) {
     struct Case { const char* no_color; const char* term; bool mono; };
     for (Case c : {Case{nullptr, "xterm-256color", false}, Case{nullptr, nullptr, false},
-                   Case{"", "xterm", true}, Case{"1", nullptr, true},
+                   Case{"", "xterm", false}, Case{"1", nullptr, true},
                    Case{nullptr, "dumb", true}, Case{nullptr, "dumber", false}}) {
         EXPECT_EQ(monochrome_requested(c.no_color, c.term), c.mono)
             << (c.no_color ? c.no_color : "(unset)") << " / " << (c.term ? c.term : "(unset)");
