@@ -61,8 +61,7 @@ TEST_F(ProgramEndTest, FailedReadOfTheUserFileIsReportedAndTheHandleClosed) {
     dos.add_file("ALLUSERS.DAT", std::string(1184, 'u'));
     fakes::FaultyDos faulty(dos, fakes::fail_call(fakes::DosCallKind::read, 1,
                                                   dos_err::access_denied));
-    testing::SilentHardware hw;
-    RunState run{Platform{console, clock, tones, hw, faulty, signals}};
+    RunState run{Platform{console, clock, tones, hardware, faulty, signals}};
     run.error_context = "ERROR reading ALLUSERS.DAT";
     int status = run_with_error_trap(run, [](RunState& s) {
         uint16_t ecode = 0;

@@ -3,37 +3,11 @@
 // helpers the error tests read the screen with.
 #include <string>
 
-#include "driver/run_state.h"
-#include "fakes/memory_dos.h"
-#include "fakes/scripted_clock.h"
-#include "fakes/test_console.h"
-#include "fakes/tone_recorder.h"
+#include "fakes/fake_run.h"
 
 namespace relevel::testing {
 
-// Display hardware where nothing answers.
-class SilentHardware final : public PcHardware {
-public:
-    uint8_t equipment_byte() override { return 0; }
-    void display_combination(uint8_t&, uint8_t&) override {}
-    void ega_information(uint8_t&, uint8_t&) override {}
-    void font_information(uint8_t&) override {}
-    void current_video_mode(uint8_t&, uint8_t&) override {}
-    uint16_t read_video_word(uint16_t, uint16_t) override { return 0; }
-    void write_video_word(uint16_t, uint16_t, uint16_t) override {}
-    uint8_t port_in(uint16_t) override { return 0; }
-    void port_out(uint16_t, uint8_t) override {}
-};
-
-struct RunFixture {
-    fakes::TestConsole console;
-    fakes::ScriptedClock clock;
-    fakes::ToneRecorder tones;
-    SilentHardware hardware;
-    fakes::MemoryDos dos;
-    fakes::FakeSignals signals;
-    RunState state{Platform{console, clock, tones, hardware, dos, signals}};
-
+struct RunFixture : fakes::FakeRun<> {
     // Columns 2-78 of a row, as show_message would leave text centred there.
     static std::string centred(const std::string& text) {
         std::string row(77, ' ');
