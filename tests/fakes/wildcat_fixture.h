@@ -185,7 +185,7 @@ inline Bytes read_file(const std::filesystem::path& path) {
 }
 
 // A whole BBS: MAKEWILD.DAT and SECLEVEL.DAT in main_dir, ALLUSERS.DAT in user_dir.
-// The MAKEWILD.DAT spec names the directory as the program will see it; user_dir is
+// The MAKEWILD.DAT contents name the directory as the program will see it; user_dir is
 // where the file really goes on this machine.
 struct BbsSpec {
     MakewildSpec makewild;
