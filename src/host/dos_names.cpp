@@ -81,12 +81,6 @@ void split_extension(std::string_view s, std::string_view& base, std::string_vie
     }
 }
 
-// Where a name is resolved: the starting directory and the root `..` cannot leave.
-struct Base {
-    std::string dir;
-    std::string floor;
-};
-
 // Walks the directory components dirs[i..] from dir, trying every matching directory in
 // order; leaf gets the directory reached and says whether the name is complete there.
 // reached gets the most directory components any attempt got through.
@@ -217,6 +211,26 @@ std::string floor_for(const std::string& base, bool rooted, const std::string& c
 
 }  // namespace
 
+DosNames::Walk DosNames::walk_roots(const DosName& name, const std::vector<std::string>& roots,
+                                    const std::vector<std::string>& dirs,
+                                    const std::function<bool(const std::string&)>& leaf) const {
+    auto current_root = drive_roots_.find(current_drive_);
+    std::string current_floor = current_root != drive_roots_.end() ? current_root->second : "/";
+    Walk result;
+    size_t reached = 0;
+    for (const std::string& root : roots) {
+        if (!is_directory(root)) continue;
+        result.any_root = true;
+        std::string floor = floor_for(root, name.rooted, current_dir_, current_floor);
+        if (walk(root, floor, dirs, 0, leaf, reached)) {
+            result.found = true;
+            break;
+        }
+    }
+    result.reached_all = reached == dirs.size();
+    return result;
+}
+
 Resolved DosNames::resolve(std::string_view dos_name) const {
     DosName name = parse_dos_name(dos_name);
     std::vector<std::string> roots = roots_for(name);
@@ -228,8 +242,6 @@ Resolved DosNames::resolve(std::string_view dos_name) const {
     bool last_is_dir_step = last == "." || last == "..";
     if (!last_is_dir_step) dirs.pop_back();
 
-    auto current_root = drive_roots_.find(current_drive_);
-    std::string current_floor = current_root != drive_roots_.end() ? current_root->second : "/";
     std::string found;
     auto leaf = [&](const std::string& dir) {
         if (last_is_dir_step) {
@@ -241,15 +253,9 @@ Resolved DosNames::resolve(std::string_view dos_name) const {
         found = join(dir, matches.front());
         return true;
     };
-    size_t reached = 0;
-    bool any_root = false;
-    for (const std::string& root : roots) {
-        if (!is_directory(root)) continue;
-        any_root = true;
-        std::string floor = floor_for(root, name.rooted, current_dir_, current_floor);
-        if (walk(root, floor, dirs, 0, leaf, reached)) return {found, 0};
-    }
-    if (any_root && reached == dirs.size() && !last_is_dir_step) {
+    Walk walked = walk_roots(name, roots, dirs, leaf);
+    if (walked.found) return {found, 0};
+    if (walked.any_root && walked.reached_all && !last_is_dir_step) {
         return {"", dos_err::file_not_found};
     }
     return {"", dos_err::path_not_found};
@@ -265,24 +271,16 @@ DosNames::Listing DosNames::list(std::string_view dos_name, const Lister& lister
         last = dirs.back();
         dirs.pop_back();
     }
-    auto current_root = drive_roots_.find(current_drive_);
-    std::string current_floor = current_root != drive_roots_.end() ? current_root->second : "/";
     Listing listing;
     auto leaf = [&](const std::string& dir) {
         listing.paths = lister(dir, last);
         return !listing.paths.empty();
     };
-    size_t reached = 0;
-    bool any_root = false;
-    for (const std::string& root : roots) {
-        if (!is_directory(root)) continue;
-        any_root = true;
-        std::string floor = floor_for(root, name.rooted, current_dir_, current_floor);
-        if (walk(root, floor, dirs, 0, leaf, reached)) return listing;
-    }
+    Walk walked = walk_roots(name, roots, dirs, leaf);
+    if (walked.found) return listing;
     listing.paths.clear();
-    listing.error = any_root && reached == dirs.size() ? dos_err::no_more_files
-                                                       : dos_err::path_not_found;
+    listing.error = walked.any_root && walked.reached_all ? dos_err::no_more_files
+                                                          : dos_err::path_not_found;
     return listing;
 }
 

@@ -85,7 +85,19 @@ public:
     char current_drive() const { return current_drive_; }
 
 private:
+    // How a walk over the roots went: a leaf took a directory; some root exists; some
+    // attempt got through every directory component.
+    struct Walk {
+        bool found = false;
+        bool any_root = false;
+        bool reached_all = false;
+    };
+
     std::vector<std::string> roots_for(const DosName& name) const;
+    // Walks dirs under each of roots in turn until leaf takes a directory it reaches.
+    Walk walk_roots(const DosName& name, const std::vector<std::string>& roots,
+                    const std::vector<std::string>& dirs,
+                    const std::function<bool(const std::string&)>& leaf) const;
 
     std::string current_dir_;
     std::map<char, std::string> drive_roots_;
