@@ -149,15 +149,11 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
 
     int flags = access == access_read ? O_RDONLY : access == access_write ? O_WRONLY : O_RDWR;
     int fd = -1;
-    int attempts = 0;
-    while ((fd = ::open(resolved.path.c_str(), flags | O_CLOEXEC | O_NOCTTY)) < 0) {
-        int e = errno;
-        if (e == EINTR) continue;
-        if (is_device_error(e)) {
-            if (retry_after_device_error(critical_err::general_failure, attempts)) continue;
-            return dos_error(dos_err::fail_on_int24);
-        }
-        return dos_error(dos_error_for_errno(e));
+    if (uint16_t e = host_call(critical_err::general_failure, [&] {
+            fd = ::open(resolved.path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+            return fd < 0 ? -1 : 0;
+        })) {
+        return dos_error(e);
     }
     uint16_t status_error =
         host_call(critical_err::general_failure, [&] { return io_.fstat(fd, &st); });
