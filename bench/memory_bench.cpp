@@ -78,15 +78,15 @@ long run_program(const std::string& dir, int& status) {
 void BM_peak_memory(benchmark::State& st) {
     const auto records = static_cast<std::size_t>(st.range(0));
     const auto r = static_cast<std::size_t>(st.range(1));
-    TempDir dir;
-    fakes::write_file(dir.path, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "USERS\\"}));
-    fakes::write_file(dir.path, "SECLEVEL.DAT",
+    TempDir dir{"relevel-bench"};
+    fakes::write_file(dir.path(), "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "USERS\\"}));
+    fakes::write_file(dir.path(), "SECLEVEL.DAT",
                       fakes::seclevel_bytes(std::vector<std::string>{level_b, level_other, "SYSOP"}));
-    std::filesystem::create_directories(dir.path / "USERS");
-    write_sparse_user_file(dir.path / "USERS" / "ALLUSERS.DAT", records, r, 512);
+    std::filesystem::create_directories(dir.path() / "USERS");
+    write_sparse_user_file(dir.path() / "USERS" / "ALLUSERS.DAT", records, r, 512);
     long peak = 0;
     int status = -1;
-    for (auto _ : st) peak = run_program(dir.path.string(), status);
+    for (auto _ : st) peak = run_program(dir.path().string(), status);
     if (status != 0) st.SkipWithError(("the run ended with status " + std::to_string(status)).c_str());
     st.counters["file_mib"] = static_cast<double>((records + 1) * r) / (1024.0 * 1024.0);
     st.counters["peak_rss_kib"] = static_cast<double>(peak);

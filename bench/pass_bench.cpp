@@ -90,13 +90,13 @@ void floor_pass(const std::string& path, bool forward) {
 }
 
 void BM_conversion_pass(benchmark::State& st) {
-    TempDir dir;
+    TempDir dir{"relevel-bench"};
     const auto records = static_cast<std::size_t>(st.range(0));
-    write_user_file(dir.path / "ALLUSERS.DAT", records, pass_record_length);
+    write_user_file(dir.path() / "ALLUSERS.DAT", records, pass_record_length);
     bool forward = true;
     std::size_t bytes = 0;
     for (auto _ : st) {
-        bytes = run_pass(dir.path.string(), forward);
+        bytes = run_pass(dir.path().string(), forward);
         forward = !forward;
     }
     st.counters["records"] = static_cast<double>(records);
@@ -105,9 +105,9 @@ void BM_conversion_pass(benchmark::State& st) {
 }
 
 void BM_floor(benchmark::State& st) {
-    TempDir dir;
+    TempDir dir{"relevel-bench"};
     const auto records = static_cast<std::size_t>(st.range(0));
-    const std::string path = (dir.path / "ALLUSERS.DAT").string();
+    const std::string path = (dir.path() / "ALLUSERS.DAT").string();
     write_user_file(path, records, pass_record_length);
     bool forward = true;
     for (auto _ : st) {

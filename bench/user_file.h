@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fakes/temp_dir.h"
 #include "fakes/wildcat_fixture.h"
 #include "wcdata/layouts.h"
 
@@ -20,18 +21,7 @@ constexpr const char* level_a = "DONOR";
 constexpr const char* level_b = "PATRON";
 constexpr const char* level_other = "REGULAR";
 
-// A fresh directory under the system's temporary directory, removed with the object.
-struct TempDir {
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "relevel-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path path;
-};
+using fakes::TempDir;
 
 // ALLUSERS.DAT of `records` active users of record length r, every fourth carrying level_a.
 inline void write_user_file(const std::filesystem::path& file, std::size_t records, std::size_t r) {

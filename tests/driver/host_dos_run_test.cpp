@@ -1,26 +1,17 @@
 // Whole runs through the real host DOS layer on a temporary directory laid out as the disk
 // of a DOS installation: MAKEWILD.DAT names C:\WC30\ and the files are in lower case.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
 #include "driver_run.h"
+#include "fakes/temp_dir.h"
 #include "host/posix_dos.h"
 
 namespace relevel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "relevel-driver-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
 
 struct HostCase {
     const char* name;
@@ -33,9 +24,9 @@ class HostDosRun : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(HostDosRun, ConvertsTheUserFileTheDosPathNames) {
     const HostCase& c = GetParam();
-    TempDir tmp;
-    const fs::path main_dir = tmp.path / c.main_dir;
-    const fs::path user_dir = tmp.path / c.user_dir;
+    fakes::TempDir tmp("relevel-driver");
+    const fs::path main_dir = tmp.path() / c.main_dir;
+    const fs::path user_dir = tmp.path() / c.user_dir;
     const fakes::AllusersSpec users{.users = {{.name = "ALICE", .level = "PREVIEW"},
                                               {.name = "BOB", .level = "REGULAR"},
                                               {.name = "CAROL", .level = "PREVIEW"}}};
@@ -47,7 +38,7 @@ TEST_P(HostDosRun, ConvertsTheUserFileTheDosPathNames) {
     const fakes::Bytes makewild = fakes::read_file(main_dir / "makewild.dat");
     const fakes::Bytes seclevel = fakes::read_file(main_dir / "seclevel.dat");
 
-    const std::string drive_c = c.drive_c ? (tmp.path / c.drive_c).string() : "";
+    const std::string drive_c = c.drive_c ? (tmp.path() / c.drive_c).string() : "";
     EnvLookup env = [&](const std::string& name) -> std::optional<std::string> {
         if (c.drive_c && name == "RELEVEL_DRIVE_C") return drive_c;
         return std::nullopt;
@@ -71,7 +62,7 @@ TEST_P(HostDosRun, ConvertsTheUserFileTheDosPathNames) {
     EXPECT_EQ(fakes::read_file(main_dir / "seclevel.dat"), seclevel);
     // No other file appeared.
     int files = 0;
-    for (const auto& e : fs::recursive_directory_iterator(tmp.path)) files += e.is_regular_file();
+    for (const auto& e : fs::recursive_directory_iterator(tmp.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 3);
 }
 
@@ -85,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostDosRunMissing, UserFileNotUnderAnyAncestor) {
-    TempDir tmp;
-    const fs::path main_dir = tmp.path / "bbs";
+    fakes::TempDir tmp("relevel-driver");
+    const fs::path main_dir = tmp.path() / "bbs";
     fakes::write_file(main_dir, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "C:\\WC30\\"}));
     fakes::write_file(main_dir, "SECLEVEL.DAT", fakes::seclevel_bytes(std::vector<std::string>{"GUEST"}));
     PosixDos dos(DosNames(main_dir.string(), [](const std::string&) { return std::nullopt; }));

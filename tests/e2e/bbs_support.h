@@ -4,14 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "fakes/temp_dir.h"
 #include "fakes/wildcat_fixture.h"
 
 namespace relevel::e2e {
@@ -23,27 +22,14 @@ inline const fs::path relevel_binary{RELEVEL_BINARY};
 inline const fs::path sample_bbs_binary{SAMPLE_BBS_BINARY};
 inline const fs::path wclevels_binary{WCLEVELS_BINARY};
 
-// A directory under /tmp that everyone may enter, removed with all it holds.
-class TempDir {
+// A temporary directory that everyone may enter, removed with all it holds.
+class TempDir : public fakes::TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "relevel-e2e-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read |
-                                   fs::perms::group_exec | fs::perms::others_read |
-                                   fs::perms::others_exec);
+    TempDir() : fakes::TempDir("relevel-e2e") {
+        fs::permissions(path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
     }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
 };
 
 inline std::string read_text(const fs::path& p) {

@@ -4,7 +4,6 @@
 // leave no handle open, keep the files' lengths, and leave the user file with the first
 // matching records rewritten whole and every other byte as it was.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "errors/program_end.h"
 #include "fakes/faulty_dos.h"
 #include "fakes/scripted_clock.h"
+#include "fakes/temp_dir.h"
 #include "fakes/scripted_hardware.h"
 #include "fakes/test_console.h"
 #include "fakes/tone_recorder.h"
@@ -117,13 +117,6 @@ struct Outcome {
 
 class FaultInjection : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "relevel-faults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     // A fresh copy of the sample BBS in its own directory, run with the fault.
     Outcome run(const fakes::DosFault& fault, const fs::path& dir) {
         fakes::write_bbs(dir, dir / "USERS", spec);
@@ -147,7 +140,8 @@ protected:
         return out;
     }
 
-    fs::path root;
+    fakes::TempDir temp{"relevel-faults"};
+    const fs::path root = temp.path();
     fakes::BbsSpec spec = sample_bbs();
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "fakes/temp_dir.h"
 #include "platform/dos_services.h"
 
 namespace relevel {
@@ -16,13 +17,6 @@ namespace fs = std::filesystem;
 // A temporary directory tree, removed again at the end of the test.
 class TempTree : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "dosnames.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        root_ = fs::canonical(templ).string();
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     std::string at(const std::string& rel) const { return root_ + "/" + rel; }
     void file(const std::string& rel) {
         fs::create_directories(fs::path(at(rel)).parent_path());
@@ -40,7 +34,8 @@ protected:
                         });
     }
 
-    std::string root_;
+    fakes::TempDir temp_{"dosnames"};
+    std::string root_ = temp_.path().string();
 };
 
 TEST(ParseDosName, SplitsDriveRootAndComponents) {

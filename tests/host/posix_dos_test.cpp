@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 
+#include "fakes/temp_dir.h"
 #include "host/dos_errors.h"
 
 namespace relevel {
@@ -33,16 +34,6 @@ struct RecordingHandler : CriticalErrorHandler {
 
 class PosixDosTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "posixdos.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        root_ = fs::canonical(templ).string();
-    }
-    void TearDown() override {
-        fs::permissions(root_, fs::perms::all, fs::perm_options::add);
-        fs::remove_all(root_);
-    }
-
     std::string at(const std::string& rel) const { return root_ + "/" + rel; }
     void file(const std::string& rel, const std::string& content) {
         fs::create_directories(fs::path(at(rel)).parent_path());
@@ -63,7 +54,8 @@ protected:
         return s;
     }
 
-    std::string root_;
+    fakes::TempDir temp_{"posixdos"};
+    std::string root_ = temp_.path().string();
 };
 
 TEST_F(PosixDosTest, ReportsVersionFive) {
