@@ -2,15 +2,11 @@
 // The platform parts a census needs besides the files: a console that keeps its screen in
 // memory (the data-file readers show the BBS name; nothing reaches the terminal), silent
 // tones, no signals.
-#include <string>
-
 #include "host/offscreen_console.h"
 #include "platform/signals.h"
 #include "platform/tones.h"
 
 namespace relevel::census {
-
-using relevel::OffscreenConsole;
 
 class SilentTones final : public ToneGenerator {
 public:
