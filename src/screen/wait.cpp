@@ -25,7 +25,6 @@ int clock_sample(Clock& clock) { return sample_of(clock.seconds_since_midnight()
 void wait_seconds(Screen& screen, int16_t seconds) {
     screen.console.present();
     int32_t steps = int32_t{seconds} * 10;
-    if (steps < 1) return;
     while (steps > 0) {
         double t = screen.clock.seconds_since_midnight();
         const int reference = sample_of(t);
