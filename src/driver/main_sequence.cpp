@@ -43,7 +43,7 @@ void title_screen(RunState& state) {
     console.print("DOS Version ");
     console.print(version_text(state.dos_version_number));
     console.print(" detected.");
-    state.dos_class = state.dos_version_number > 299 ? 4 : 2;
+    state.dos_class = dos_class_of(state.dos_version_number);
 }
 
 }  // namespace

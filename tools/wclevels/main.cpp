@@ -92,7 +92,7 @@ void open_user_file_read_only(RunState& state) {
 Census take_census(RunState& state, PosixDos& dos) {
     Census c;
     state.dos_version_number = dos_version(state);
-    state.dos_class = state.dos_version_number > 299 ? 4 : 2;
+    state.dos_class = dos_class_of(state.dos_version_number);
 
     if (!file_present(state, "MAKEWILD.DAT")) throw Stop{1, "no MAKEWILD.DAT in the current directory"};
     state.error_context = "MAKEWILD.DAT";
