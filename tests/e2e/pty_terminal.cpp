@@ -106,6 +106,13 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     child_ = forkpty(&master_, nullptr, &initial_, &ws);
     if (child_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (child_ == 0) {
+        // The program starts as from an interactive shell, whatever the test runner was
+        // started with (a background job of a non-interactive shell ignores SIGINT).
+        for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGPIPE})
+            ::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         if (drop && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
         execve(prog.c_str(), argv.data(), envp.data());
@@ -132,19 +139,21 @@ PtyTerminal::~PtyTerminal() {
 
 void PtyTerminal::type(const std::string& bytes) { answer_terminal(bytes.data(), bytes.size(), &master_); }
 
-void PtyTerminal::pump(int timeout_ms) {
+bool PtyTerminal::pump(int timeout_ms) {
     pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return;
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
     char buf[65536];
+    bool got = false;
     for (;;) {
         ssize_t n = ::read(master_, buf, sizeof buf);
         if (n > 0) {
             vterm_input_write(vt_, buf, static_cast<size_t>(n));
+            got = true;
             continue;
         }
         // EAGAIN: nothing more now; EIO: the program has closed the terminal.
         if (n < 0 && errno == EIO && !status_) reap(false);
-        return;
+        return got;
     }
 }
 
@@ -158,18 +167,25 @@ void PtyTerminal::reap(bool block) {
 }
 
 bool PtyTerminal::wait_until(const std::function<bool()>& pred, Deadline deadline) {
+    // How long the output must stay quiet before a screen that shows the state counts as
+    // settled: a frame larger than the pty's buffer arrives in pieces.
+    constexpr long long settle_ms = 100;
     auto end = std::chrono::steady_clock::now() + deadline;
     for (;;) {
-        if (pred()) return true;
+        const bool held = pred();
         auto now = std::chrono::steady_clock::now();
-        if (now >= end) return false;
+        if (now >= end) return held;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
         if (status_) {
             // Nothing more can come; one last look at the output still buffered.
             pump(0);
             return pred();
         }
-        pump(static_cast<int>(std::min<long long>(left, 50)));
+        if (held) {
+            if (!pump(static_cast<int>(std::min<long long>(left, settle_ms)))) return pred();
+        } else {
+            pump(static_cast<int>(std::min<long long>(left, 50)));
+        }
         reap(false);
     }
 }

@@ -54,7 +54,9 @@ public:
 
     // Sends bytes as if typed.
     void type(const std::string& bytes);
-    // Pumps output into the screen until pred holds or the deadline passes.
+    // Pumps output into the screen until pred holds on a settled screen (no more output for
+    // a moment, so a frame that has only partly arrived is not taken for the whole) or the
+    // deadline passes; at the deadline it gives whether pred holds then.
     bool wait_until(const std::function<bool()>& pred, Deadline deadline = default_deadline);
     // Waits until row holds text (UTF-8) starting at column, or anywhere when column is 0.
     bool wait_for_text(int row, const std::string& text, int column = 0,
@@ -81,7 +83,8 @@ public:
     pid_t pid() const { return child_; }
 
 private:
-    void pump(int timeout_ms);
+    // Feeds the output that arrives within timeout_ms into the screen; true when any came.
+    bool pump(int timeout_ms);
     void reap(bool block);
 
     int master_ = -1;

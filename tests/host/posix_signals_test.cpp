@@ -3,11 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
+#include <iterator>
 
 namespace relevel {
 namespace {
 
-TEST(PosixSignals, ATerminatingSignalIsPendingUntilTaken) {
+// The tests start from the default dispositions, whatever the test runner was started
+// with: a command started in the background by a non-interactive shell ignores SIGINT
+// and SIGQUIT, and an ignored signal is meant to stay ignored.
+class PosixSignalsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        for (std::size_t i = 0; i < std::size(kept); ++i) sigaction(kept[i], &dfl, &saved[i]);
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < std::size(kept); ++i) sigaction(kept[i], &saved[i], nullptr);
+    }
+    static constexpr int kept[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    struct sigaction saved[std::size(kept)] {};
+};
+
+TEST_F(PosixSignalsTest, ATerminatingSignalIsPendingUntilTaken) {
     PosixSignals signals;
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         raise(signal);
@@ -16,7 +36,7 @@ TEST(PosixSignals, ATerminatingSignalIsPendingUntilTaken) {
     }
 }
 
-TEST(PosixSignals, TakingOneClearsAllAndInterruptComesFirst) {
+TEST_F(PosixSignalsTest, TakingOneClearsAllAndInterruptComesFirst) {
     PosixSignals signals;
     raise(SIGHUP);
     raise(SIGINT);
@@ -24,7 +44,7 @@ TEST(PosixSignals, TakingOneClearsAllAndInterruptComesFirst) {
     EXPECT_EQ(signals.take_pending(), 0);
 }
 
-TEST(PosixSignals, ABrokenPipeIsIgnoredWhileInstalledAndRestoredAfter) {
+TEST_F(PosixSignalsTest, ABrokenPipeIsIgnoredWhileInstalledAndRestoredAfter) {
     struct sigaction before {};
     sigaction(SIGPIPE, nullptr, &before);
     {
@@ -40,7 +60,7 @@ TEST(PosixSignals, ABrokenPipeIsIgnoredWhileInstalledAndRestoredAfter) {
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
-TEST(PosixSignals, StopAndContinueAreNotedForTheConsole) {
+TEST_F(PosixSignalsTest, StopAndContinueAreNotedForTheConsole) {
     PosixSignals signals;
     raise(SIGTSTP);  // noted, not stopping the process
     EXPECT_TRUE(signals.job_control_pending());
@@ -52,7 +72,7 @@ TEST(PosixSignals, StopAndContinueAreNotedForTheConsole) {
     EXPECT_EQ(signals.take_pending(), 0);
 }
 
-TEST(PosixSignals, HandlersDoNotRestartCallsAndArePutBackAfterwards) {
+TEST_F(PosixSignalsTest, HandlersDoNotRestartCallsAndArePutBackAfterwards) {
     struct sigaction before {};
     sigaction(SIGINT, nullptr, &before);
     {
@@ -67,7 +87,7 @@ TEST(PosixSignals, HandlersDoNotRestartCallsAndArePutBackAfterwards) {
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
-TEST(PosixSignals, ASignalIgnoredAtStartStaysIgnored) {
+TEST_F(PosixSignalsTest, ASignalIgnoredAtStartStaysIgnored) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction before {};
