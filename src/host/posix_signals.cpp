@@ -57,8 +57,11 @@ bool PosixSignals::take_stop_request() { return take(bit(SIGTSTP)); }
 
 bool PosixSignals::take_continued() { return take(bit(SIGCONT)); }
 
+bool PosixSignals::take_resized() { return take(bit(SIGWINCH)); }
+
 bool PosixSignals::job_control_pending() const {
-    return (arrived.load(std::memory_order_relaxed) & (bit(SIGTSTP) | bit(SIGCONT))) != 0;
+    constexpr unsigned console_events = bit(SIGTSTP) | bit(SIGCONT) | bit(SIGWINCH);
+    return (arrived.load(std::memory_order_relaxed) & console_events) != 0;
 }
 
 }  // namespace relevel

@@ -3,7 +3,8 @@
 // terminating signal that the program takes at its next input (honour_signals); their
 // handlers are installed without SA_RESTART, so a blocking poll or sleep wakes up.
 // SIGTSTP and SIGCONT are noted for the terminal console, which hands the terminal back
-// before stopping and takes it again, repainting, when the program continues. SIGPIPE is
+// before stopping and takes it again, repainting, when the program continues; after
+// SIGWINCH it repaints, since a resize may have reflowed or cut the screen. SIGPIPE is
 // ignored, so output to a vanished reader fails as a write (a run-time error) and the
 // run still ends through its orderly end.
 #include <csignal>
@@ -29,11 +30,14 @@ public:
     bool take_stop_request();
     // True once after SIGCONT has arrived.
     bool take_continued();
-    // True when SIGTSTP or SIGCONT is waiting to be taken; cheap enough for every print.
+    // True once after SIGWINCH (the terminal was resized) has arrived.
+    bool take_resized();
+    // True when SIGTSTP, SIGCONT or SIGWINCH is waiting to be taken; cheap enough for
+    // every print.
     bool job_control_pending() const;
 
 private:
-    static constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+    static constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
     static constexpr int handled_count = sizeof handled / sizeof handled[0];
     struct sigaction previous_[handled_count];
     struct sigaction previous_pipe_;

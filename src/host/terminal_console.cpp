@@ -101,6 +101,11 @@ void TerminalConsole::check_job_control() {
         stopped = true;
     }
     if ((signals_.take_continued() || stopped) && !restored_) take_back();
+    // A resized terminal may have reflowed or cut what it showed: paint it all again.
+    if (signals_.take_resized() && !handed_back_ && !restored_ && framed_once_) {
+        renderer_.invalidate();
+        frame();
+    }
 }
 
 void TerminalConsole::hand_back() {

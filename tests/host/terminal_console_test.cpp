@@ -296,6 +296,20 @@ TEST_F(ConsoleOnPty, ContinuingAfterAStopTakesTheTerminalAgainAndRepaints) {
     EXPECT_GE(console.renderer().bytes_sent() - before, 2000u);
 }
 
+TEST_F(ConsoleOnPty, AResizedTerminalIsRepaintedWhole) {
+    TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+    console.move_to(5, 5);
+    console.print("still here");
+    console.present();
+    std::size_t before = console.renderer().bytes_sent();
+    raise(SIGWINCH);
+    EXPECT_FALSE(console.key_pressed());
+    EXPECT_GE(console.renderer().bytes_sent() - before, 2000u);
+    before = console.renderer().bytes_sent();
+    EXPECT_FALSE(console.key_pressed());
+    EXPECT_EQ(console.renderer().bytes_sent(), before) << "once per resize";
+}
+
 TEST(ConsoleOnHungUpTerminal, EndsAsOnSighupAndNeverTakesTheUnfinishedLine) {
     struct Way {
         const char* name;
