@@ -173,28 +173,33 @@ struct Step {
     std::string send;
 };
 
-struct DialogueCase {
+// A named script of steps, one row of a table of runs.
+struct ScriptCase {
     const char* name;
     std::vector<Step> steps;
 };
-void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
+void play(PtyTerminal& t, const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        bool seen = s.text.empty()
+                        ? t.wait_until([&] { return row_blank(t, s.row); })
+                        : t.wait_for_text(s.row, s.text,
+                                          s.column < 0 ? centre_column(s.text) : s.column);
+        ASSERT_TRUE(seen) << "row " << s.row << " never showed \"" << s.text << "\"\n"
+                          << t.dump();
+        t.type(s.send);
+    }
+}
 
 class RelevelDialogue : public RelevelTerminal,
-                        public ::testing::WithParamInterface<DialogueCase> {};
+                        public ::testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(RelevelDialogue, RefusesOrEndsWithItsMessageAndWritesNothing) {
     fs::path bbs = make_sample({"--users", "40"});
     auto before = snapshot(tmp.path());
     auto t = start(bbs);
-    for (const Step& s : GetParam().steps) {
-        bool seen = s.text.empty()
-                        ? t->wait_until([&] { return row_blank(*t, s.row); })
-                        : t->wait_for_text(s.row, s.text,
-                                           s.column < 0 ? centre_column(s.text) : s.column);
-        ASSERT_TRUE(seen) << "row " << s.row << " never showed \"" << s.text << "\"\n"
-                          << t->dump();
-        t->type(s.send);
-    }
+    ASSERT_NO_FATAL_FAILURE(play(*t, GetParam().steps));
     expect_exit(*t, 1);
     EXPECT_EQ(snapshot(tmp.path()), before);
 }
@@ -210,34 +215,34 @@ Step answer(Step s, std::string typed) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, RelevelDialogue,
     ::testing::Values(
-        DialogueCase{"EmptyOld",
+        ScriptCase{"EmptyOld",
                      {answer(old_asked, "\r"),
                       {12, "No level specified -- nothing done.", -1, " "}}},
-        DialogueCase{"OnlySpacesOld",
+        ScriptCase{"OnlySpacesOld",
                      {answer(old_asked, "   \r"),
                       {12, "No level specified -- nothing done.", -1, " "}}},
-        DialogueCase{"TooLongOldIsAskedAgain",
+        ScriptCase{"TooLongOldIsAskedAgain",
                      {answer(old_asked, "abcdefghijk\r"),
                       {12, "ABCDEFGHIJK << TOO LONG - Maximum is 10 characters.", -1, " "},
                       {12, "", 0, ""},
                       answer(old_asked, "\r"),
                       {12, "No level specified -- nothing done.", -1, " "}}},
-        DialogueCase{"SpaceInOldIsAskedAgain",
+        ScriptCase{"SpaceInOldIsAskedAgain",
                      {answer(old_asked, "OLD GOLD\r"),
                       {12, "OLD GOLD << CANNOT CONTAIN SPACES -- try again.", -1, " "},
                       {12, "", 0, ""},
                       answer(old_asked, "\r"),
                       {12, "No level specified -- nothing done.", -1, " "}}},
-        DialogueCase{"OldStillValid",
+        ScriptCase{"OldStillValid",
                      {answer(old_asked, "patron\r"),
                       {12, "PATRON - still a valid level -- run MAKEWILD first", -1, " "}}},
-        DialogueCase{"NewNotValid",
+        ScriptCase{"NewNotValid",
                      {answer(old_asked, "DONOR\r"), answer(new_asked, "GOLD\r "),
                       {14, "New level is not valid - RUN MAKEWILD FIRST.", -1, " "}}},
-        DialogueCase{"NewTooLongIsNotValid",
+        ScriptCase{"NewTooLongIsNotValid",
                      {answer(old_asked, "DONOR\r"), answer(new_asked, "PATRONPATRON\r "),
                       {14, "New level is not valid - RUN MAKEWILD FIRST.", -1, " "}}},
-        DialogueCase{"EmptyNew",
+        ScriptCase{"EmptyNew",
                      {answer(old_asked, "DONOR\r"), answer(new_asked, "\r"),
                       {14, "No level specified -- nothing done.", -1, " "}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -388,24 +393,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RelevelSmallTerminal,
 
 // Ctrl-C typed at a prompt, and while a refusal waits: the run ends by the signal, the
 // terminal is restored and no file is written.
-struct InterruptCase {
-    const char* name;
-    std::vector<Step> steps;
-};
-void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
-
 class RelevelInterrupt : public RelevelTerminal,
-                         public ::testing::WithParamInterface<InterruptCase> {};
+                         public ::testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(RelevelInterrupt, CtrlCRestoresTheTerminalAndWritesNothing) {
     fs::path bbs = make_sample({"--users", "40"});
     auto before = snapshot(tmp.path());
     auto t = start(bbs);
-    for (const Step& s : GetParam().steps) {
-        ASSERT_TRUE(t->wait_for_text(s.row, s.text, s.column < 0 ? centre_column(s.text) : s.column))
-            << t->dump();
-        t->type(s.send);
-    }
+    ASSERT_NO_FATAL_FAILURE(play(*t, GetParam().steps));
     expect_exit(*t, 130);
     EXPECT_EQ(snapshot(tmp.path()), before);
 }
@@ -413,9 +408,9 @@ TEST_P(RelevelInterrupt, CtrlCRestoresTheTerminalAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Moments, RelevelInterrupt,
     ::testing::Values(
-        InterruptCase{"AtOldPrompt", {answer(old_asked, "\x03")}},
-        InterruptCase{"AtNewPrompt", {answer(old_asked, "DONOR\r"), answer(new_asked, "PAT\x03")}},
-        InterruptCase{"DuringRefusalWait",
+        ScriptCase{"AtOldPrompt", {answer(old_asked, "\x03")}},
+        ScriptCase{"AtNewPrompt", {answer(old_asked, "DONOR\r"), answer(new_asked, "PAT\x03")}},
+        ScriptCase{"DuringRefusalWait",
                       {answer(old_asked, "OLD GOLD\r"),
                        {12, "OLD GOLD << CANNOT CONTAIN SPACES -- try again.", -1, "\x03"}}}),
     [](const auto& info) { return std::string(info.param.name); });
