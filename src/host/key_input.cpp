@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/cp437.h"
+#include "host_common/cp437.h"
 
 namespace relevel {
 

@@ -5,7 +5,7 @@
 // at their first step.
 #include <string>
 
-#include "host/shadow_screen.h"
+#include "host_common/shadow_screen.h"
 #include "platform/console.h"
 
 namespace relevel {

@@ -1,6 +1,6 @@
 #include "host/renderer.h"
 
-#include "host/cp437.h"
+#include "host_common/cp437.h"
 
 namespace relevel {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/output_sink.h"
-#include "host/shadow_screen.h"
+#include "host_common/shadow_screen.h"
 
 namespace relevel {
 

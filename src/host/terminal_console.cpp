@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "host/cp437.h"
+#include "host_common/cp437.h"
 #include "host/key_input.h"
 #include "platform/run_time_error.h"
 #include "platform/signals.h"

@@ -18,7 +18,7 @@
 #include "host/output_sink.h"
 #include "host/posix_signals.h"
 #include "host/renderer.h"
-#include "host/shadow_screen.h"
+#include "host_common/shadow_screen.h"
 #include "platform/console.h"
 
 namespace relevel {

@@ -1,4 +1,4 @@
-#include "host/emulated_pc.h"
+#include "host_common/emulated_pc.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "host/cp437.h"
+#include "host_common/cp437.h"
 #include "platform/signals.h"
 #include "vterm_screen.h"
 

@@ -1,4 +1,4 @@
-#include "host/shadow_screen.h"
+#include "host_common/shadow_screen.h"
 
 #include <algorithm>
 

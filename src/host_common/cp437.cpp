@@ -1,4 +1,4 @@
-#include "host/cp437.h"
+#include "host_common/cp437.h"
 
 #include <array>
 
