@@ -1,12 +1,16 @@
-# Wraps CMake and Ninja. `make demo` runs relevel on a sample BBS; `make test` runs every test,
-# then again under the sanitizers, then a short run of each fuzz target. `make bench` prints
-# the cost figures (BENCH_ARGS go to Google Benchmark); `make fuzz` fuzzes for longer.
+# Wraps CMake and Ninja. `make demo` runs relevel on a sample BBS; `make test` runs every
+# test in the stages of TEST_STAGES, one line each; `make package` writes the Debian
+# package. `make bench` prints the cost figures (BENCH_ARGS go to Google Benchmark);
+# `make fuzz` fuzzes for longer. The project's own builds treat warnings as errors.
 BUILD ?= build/debug
+RELEASE_BUILD ?= build/release
+ASAN_BUILD ?= build/asan
+FUZZ_BUILD ?= build/fuzz
+BENCH_BUILD ?= build/bench
+# The programs alone (Release, no tests): what the demo runs and the package holds.
+APP_BUILD ?= build/app
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
-ASAN_BUILD ?= build/asan
-BENCH_BUILD ?= build/bench
-FUZZ_BUILD ?= build/fuzz
 # Seconds per fuzz target: FUZZ_SECONDS for `make fuzz`, FUZZ_SMOKE_SECONDS inside `make test`.
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
@@ -14,53 +18,79 @@ BENCH_ARGS ?=
 # Any sanitizer report fails the test that produced it.
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:abort_on_error=0 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
+export CTEST_PARALLEL_LEVEL = $(JOBS)
 
-.PHONY: all deps configure build test demo bench fuzz fuzz-build clean
+# The options of the project's own builds, given last; CMAKE_FLAGS override the others.
+OWN = -DRELEVEL_WERROR=ON $(CMAKE_FLAGS)
+CONFIGURE = cmake -S . -G Ninja
+FUZZ_OPTIONS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DRELEVEL_TESTS=OFF \
+  -DRELEVEL_FUZZ=ON -DFUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_SECONDS)
+STAGE = sh scripts/test-stage.sh
+DEPS = sh scripts/ensure-deps.sh
+
+# The stages of `make test`, in order. A stage is a target that prints one line.
+TEST_STAGES = test-debug test-release test-sanitizers test-fuzz
+
+.PHONY: all deps configure build test $(TEST_STAGES) demo package bench fuzz fuzz-build clean
+# Each step runs ninja and ctest with JOBS jobs of its own.
+.NOTPARALLEL:
 
 all: build
 
 deps:
-	@sh scripts/ensure-deps.sh
+	@$(DEPS) test
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(OWN) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD)
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	@echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer ($(ASAN_BUILD))"
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRELEVEL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	$(SAN_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
-	@echo "== short fuzz runs ($(FUZZ_SMOKE_SECONDS) s per target)"
-	@$(MAKE) --no-print-directory fuzz-build
-	$(SAN_ENV) ctest --test-dir $(FUZZ_BUILD)/fuzz --output-on-failure --no-tests=error -j $(JOBS) \
-	  --timeout $$(( $(FUZZ_SMOKE_SECONDS) * 3 + 60 ))
+test: $(TEST_STAGES)
+$(TEST_STAGES): deps
 
-# A fresh sample BBS laid out as drive C: (build/.../demo/C/WC30), where DONOR was renamed
+test-debug:
+	@$(STAGE) "Debug tests" $(BUILD) $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(OWN)
+
+test-release:
+	@$(STAGE) "Release tests" $(RELEASE_BUILD) $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release $(OWN)
+
+test-sanitizers:
+	@$(SAN_ENV) $(STAGE) "Sanitizer tests" $(ASAN_BUILD) $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	  -DRELEVEL_SANITIZE=ON $(OWN)
+
+test-fuzz:
+	@$(SAN_ENV) $(STAGE) "Fuzz smoke runs" $(FUZZ_BUILD) $(FUZZ_BUILD)/fuzz $(FUZZ_OPTIONS) $(OWN)
+
+# A fresh sample BBS laid out as drive C: (build/app/demo/C/WC30), where DONOR was renamed
 # to PATRON in MAKEWILD but users still carry DONOR.
-DEMO_DIR = $(BUILD)/demo
-demo: build
-	@rm -rf $(DEMO_DIR)
-	@$(BUILD)/sample-bbs --seed 1 $(DEMO_DIR)/C/WC30
-	@echo "Old security level to change: type DONOR"
-	@echo "New name for security level:  type PATRON"
-	@printf 'Press Enter to start relevel. '; read _ || true
-	@cd $(DEMO_DIR)/C/WC30 && $(abspath $(BUILD))/relevel
+demo:
+	@$(DEPS) demo
+	@$(CONFIGURE) -B $(APP_BUILD) -DCMAKE_BUILD_TYPE=Release -DRELEVEL_TESTS=OFF $(OWN) >/dev/null
+	@cmake --build $(APP_BUILD) --target relevel sample-bbs
+	@sh scripts/demo.sh $(APP_BUILD)
+
+# relevel_<version>_<arch>.deb in APP_BUILD.
+package:
+	@$(DEPS) package
+	@$(CONFIGURE) -B $(APP_BUILD) -DCMAKE_BUILD_TYPE=Release -DRELEVEL_TESTS=OFF $(OWN) >/dev/null
+	@cmake --build $(APP_BUILD)
+	@cd $(APP_BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@ls $(APP_BUILD)/relevel_*.deb
 
 # Release build of the benchmarks; prints the cost figures.
-bench: deps
-	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRELEVEL_TESTS=OFF -DRELEVEL_BENCH=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+bench:
+	@$(DEPS) bench
+	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRELEVEL_TESTS=OFF -DRELEVEL_BENCH=ON $(OWN) >/dev/null
+	@cmake --build $(BENCH_BUILD)
 	$(BENCH_BUILD)/bench/relevel_bench $(BENCH_ARGS)
 
 # libFuzzer targets built with clang; `make fuzz` runs each for FUZZ_SECONDS.
-fuzz-build: deps
-	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-	  -DRELEVEL_TESTS=OFF -DRELEVEL_FUZZ=ON -DFUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_SECONDS) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+fuzz-build:
+	@$(DEPS) fuzz
+	@$(CONFIGURE) -B $(FUZZ_BUILD) $(FUZZ_OPTIONS) $(OWN) >/dev/null
+	@cmake --build $(FUZZ_BUILD)
 
 fuzz: fuzz-build
 	$(SAN_ENV) sh fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -1,19 +1,92 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when any is missing.
-# As root it runs apt-get; otherwise it names the exact command and fails.
+# Makes sure the tools of a make target are there: ensure-deps.sh [demo|package|bench|fuzz|test]
+# (anything else, or nothing, means test: all of them). Each tool itself is looked for, so
+# a system that has them goes on whatever installed them. What is missing is installed
+# with apt-get when run as root; otherwise the script names it and how to install it, and
+# fails. RELEVEL_SKIP_DEPS=1 skips the check.
 set -eu
-packages="cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libclang-rt-14-dev pkg-config"
-missing=""
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
+[ "${RELEVEL_SKIP_DEPS:-}" = 1 ] && exit 0
+target=${1:-test}
+
+have() { command -v "$1" >/dev/null 2>&1; }
+have_pc() { have pkg-config && pkg-config --exists "$1"; }
+have_clang_runtime() {
+  runtime=$(clang++ -print-file-name="libclang_rt.$1-$(uname -m).a" 2>/dev/null) &&
+    [ -f "$runtime" ]
+}
+
+# Fills missing (the Debian packages) and missing_what (what a user of another system
+# looks for) with what the target needs and lacks.
+check() {
+  missing=""
+  missing_what=""
+  need make make have make
+  need cmake CMake have cmake
+  need ninja-build Ninja have ninja
+  need g++ g++ have g++
+  case $target in
+    demo) ;;
+    package) need_package_tools ;;
+    bench)
+      need pkg-config pkg-config have pkg-config
+      need libbenchmark-dev "Google Benchmark" have_pc benchmark ;;
+    fuzz) need_clang ;;
+    *)
+      need_clang
+      need pkg-config pkg-config have pkg-config
+      need libgtest-dev GoogleTest have_pc gtest
+      need libgmock-dev GoogleMock have_pc gmock
+      need libvterm-dev libvterm have_pc vterm
+      need mandoc mandoc have mandoc
+      need groff-base groff have groff
+      need_package_tools ;;
+  esac
+}
+# need PACKAGE WHAT CHECK...
+need() {
+  package=$1
+  what=$2
+  shift 2
+  "$@" || { missing="$missing $package"; missing_what="$missing_what, $what"; }
+}
+need_clang() {
+  need clang clang have clang++
+  need libclang-rt-14-dev "clang's sanitizer and fuzzer run-times" have_clang_runtime fuzzer
+}
+# The package and its test need dpkg-shlibdeps, where there is dpkg at all.
+need_package_tools() {
+  if have dpkg; then need dpkg-dev dpkg-shlibdeps have dpkg-shlibdeps; fi
+}
+
+check
 [ -z "$missing" ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  echo "Installing:$missing"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
-else
-  echo "Missing Debian packages:$missing" >&2
+missing_what=${missing_what#, }
+
+if ! have apt-get; then
+  echo "Missing: $missing_what." >&2
+  echo "Install them with your system's package manager (Debian's names:$missing)," >&2
+  echo "or set RELEVEL_SKIP_DEPS=1 to go on without this check." >&2
+  exit 1
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing: $missing_what." >&2
   echo "Install them with: sudo apt-get install$missing" >&2
+  exit 1
+fi
+
+# apt-get's own output goes to a log, shown only when it fails.
+echo "Installing with apt-get:$missing"
+log=$(mktemp)
+if ! { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y \
+         --no-install-recommends $missing; } >"$log" 2>&1; then
+  echo "apt-get failed; the end of its output:" >&2
+  tail -n 15 "$log" >&2
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
+check
+if [ -n "$missing" ]; then
+  echo "Still missing after the installation: ${missing_what#, }." >&2
   exit 1
 fi

@@ -1,16 +1,16 @@
 // relevel: renames a security level in the Wildcat! 3.x user database.
+#include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <string_view>
 
 #include "driver/main_sequence.h"
 #include "driver/run_state.h"
 #include "errors/error_trap.h"
+#include "host/command_line.h"
 #include "host/host_platform.h"
+#include "host/terminal_size.h"
 
 namespace {
-
-constexpr const char* usage_line = "usage: relevel [--help | --version]\n";
 
 constexpr const char* help_text =
     "usage: relevel [--help | --version]\n"
@@ -20,54 +20,55 @@ constexpr const char* help_text =
     "the old and the new level name and rewrites the level of every active user\n"
     "record that still carries the old name. Run WCREPAIR afterwards.\n"
     "\n"
-    "Run it without arguments from the BBS main directory, where MAKEWILD.DAT and\n"
-    "SECLEVEL.DAT lie; ALLUSERS.DAT is found in the directory MAKEWILD.DAT names.\n"
+    "Stop the BBS and keep a copy of ALLUSERS.DAT, then run relevel without\n"
+    "arguments from the BBS main directory, where MAKEWILD.DAT and SECLEVEL.DAT lie;\n"
+    "ALLUSERS.DAT is found in the directory MAKEWILD.DAT names. The terminal must\n"
+    "be at least 80x25; a smaller one is asked to grow and given its size back.\n"
     "\n"
     "Environment:\n"
-    "  RELEVEL_DRIVE_<letter>  host directory of a DOS drive, e.g. RELEVEL_DRIVE_C=/srv/dos/c\n"
-    "                          (without it, the drive root is the nearest ancestor of the\n"
-    "                          current directory under which the named file exists)\n"
-    "  NO_COLOR                any non-empty value: monochrome screen (also when TERM=dumb)\n"
+    "  RELEVEL_DRIVE_<letter>  host directory of a DOS drive, for example\n"
+    "                          RELEVEL_DRIVE_C=/srv/dos/c; without it, the drive\n"
+    "                          root is the nearest ancestor of the current\n"
+    "                          directory under which the named file exists\n"
+    "  NO_COLOR                any non-empty value: the monochrome screen (as with\n"
+    "                          TERM=dumb)\n"
     "\n"
     "Exit status:\n"
-    "  0        the conversion reached its summary\n"
-    "  1        ended before the conversion (refused answer, missing file, bad path,\n"
-    "           terminal smaller than 80x25)\n"
-    "  2        a file or run-time error was reported, or a bad argument\n"
-    "  128+n    ended by signal n (interrupt, quit, terminate, hang-up)\n"
+    "  0      the conversion reached its summary\n"
+    "  1      ended before the conversion (refused answer, missing file, bad path,\n"
+    "         terminal smaller than 80x25)\n"
+    "  2      a file or run-time error was reported, or a bad argument\n"
+    "  128+n  ended by signal n (interrupt, quit, terminate, hang-up)\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the name and version\n";
+    "Options:\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version and the licence\n";
+
+// How long a terminal that was asked to grow has to do it.
+constexpr std::chrono::milliseconds resize_wait{1000};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        std::string_view arg = argv[1];
-        if (argc == 2 && arg == "--help") {
-            std::fputs(help_text, stdout);
-            return 0;
-        }
-        if (argc == 2 && arg == "--version") {
-            std::fputs("relevel " RELEVEL_VERSION "\n", stdout);
-            return 0;
-        }
-        std::fputs(usage_line, stderr);
-        return 2;
-    }
+    if (auto status = relevel::handle_no_argument_command_line("relevel", argc, argv, help_text))
+        return *status;
 
     std::setlocale(LC_ALL, "");
-    int rows = 0;
-    int columns = 0;
-    if (relevel::terminal_too_small(1, rows, columns)) {
-        std::fprintf(stderr, "relevel: the terminal is %dx%d; it needs at least 80x25.\n", columns,
-                     rows);
+    const relevel::TerminalFit fit = relevel::fit_terminal(1, resize_wait);
+    if (!fit.fits) {
+        relevel::restore_terminal_size(1, fit);
+        std::fprintf(stderr, "relevel: the terminal is %dx%d; it needs at least 80x25.\n",
+                     fit.size.columns, fit.size.rows);
         return 1;
     }
 
-    relevel::HostPlatform host;
-    relevel::RunState state(host.platform());
-    int status = relevel::run_with_error_trap(state, relevel::main_sequence);
-    host.console.restore();
+    int status = 0;
+    {
+        relevel::HostPlatform host;
+        relevel::RunState state(host.platform());
+        status = relevel::run_with_error_trap(state, relevel::main_sequence);
+        host.console.restore();
+    }
+    relevel::restore_terminal_size(1, fit);
     return status;
 }

@@ -2,7 +2,6 @@
 
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -308,15 +307,6 @@ bool locale_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
                                   std::strcmp(codeset, "utf8") == 0);
-}
-
-bool terminal_too_small(int fd, int& rows, int& columns) {
-    winsize size{};
-    if (isatty(fd) != 1 || ioctl(fd, TIOCGWINSZ, &size) != 0) return false;
-    if (size.ws_row == 0 && size.ws_col == 0) return false;
-    rows = size.ws_row;
-    columns = size.ws_col;
-    return rows < screen_rows || columns < screen_columns;
 }
 
 }  // namespace relevel

@@ -106,8 +106,4 @@ private:
 // True when the locale's character set (after setlocale(LC_ALL, "")) is UTF-8.
 bool locale_is_utf8();
 
-// True when fd is a terminal smaller than 80 columns by 25 rows; rows and columns receive
-// its size. False when fd is not a terminal or does not know its size.
-bool terminal_too_small(int fd, int& rows, int& columns);
-
 }  // namespace relevel

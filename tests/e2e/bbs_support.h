@@ -43,11 +43,13 @@ struct ToolResult {
     std::string err;
 };
 
-// Runs a program to its end with stdin from /dev/null, collecting its output.
+// Runs a program to its end with stdin from /dev/null, collecting its output; with
+// stdout_to, its standard output goes there instead (/dev/full, say).
 inline ToolResult run_tool(const fs::path& program, const std::vector<std::string>& args,
-                           const fs::path& cwd = {}) {
+                           const fs::path& cwd = {}, const fs::path& stdout_to = {}) {
     TempDir capture;
-    fs::path out_path = capture.path() / "out", err_path = capture.path() / "err";
+    fs::path out_path = stdout_to.empty() ? capture.path() / "out" : stdout_to;
+    fs::path err_path = capture.path() / "err";
     std::vector<std::string> strings = {program.string()};
     strings.insert(strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -71,7 +73,7 @@ inline ToolResult run_tool(const fs::path& program, const std::vector<std::strin
     waitpid(pid, &st, 0);
     ToolResult r;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    r.out = read_text(out_path);
+    if (stdout_to.empty()) r.out = read_text(out_path);
     r.err = read_text(err_path);
     return r;
 }

@@ -188,9 +188,11 @@ TEST_P(InterruptedPass, LeavesWholeRecordsAndASecondRunConvertsTheRest) {
     EXPECT_GE(rewritten, 1u);
 
     const std::size_t left = matching.size() - rewritten;
+    // The leading space: 7 must not pass for 17. Appended, not "literal" + std::string,
+    // which g++ 12 at -O3 flags as an overlapping copy (a false -Wrestrict).
     if (left > 0)
-        run_to_summary(" " + std::to_string(left) + " user record" + (left == 1 ? "" : "s") +
-                       " modified.");  // the leading space: 7 must not pass for 17
+        run_to_summary(std::string(" ").append(std::to_string(left)) + " user record" +
+                       (left == 1 ? "" : "s") + " modified.");
     else
         run_to_summary("NO user records matched " + old_level);
     EXPECT_EQ(check_consistent(read_whole(user_file)), matching.size());

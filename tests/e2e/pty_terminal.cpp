@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "fakes/temp_dir.h"
 
 namespace relevel::e2e {
 
@@ -94,14 +97,27 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
+    bool drop = options.drop_root && geteuid() == 0;
     std::string prog = program.string();
+    if (drop) {
+        // The build tree may lie below a folder only its owner may enter (mktemp -d).
+        namespace fs = std::filesystem;
+        program_copy_ = std::make_unique<fakes::TempDir>("relevel-program");
+        const fs::perms reachable = fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec;
+        fs::permissions(program_copy_->path(), reachable);
+        const fs::path copy = program_copy_->path() / program.filename();
+        fs::copy_file(program, copy);
+        fs::permissions(copy, reachable);
+        prog = copy.string();
+    }
     std::vector<std::string> arg_strings = {prog};
     arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
     for (auto& s : arg_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     std::string cwd = options.cwd.string();
-    bool drop = options.drop_root && geteuid() == 0;
 
     child_ = forkpty(&master_, nullptr, &initial_, &ws);
     if (child_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
@@ -125,6 +141,36 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     vterm_output_set_callback(vt_, answer_terminal, &master_);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
+    grants_resize_ = options.grants_resize;
+    static const VTermParserCallbacks fallbacks = [] {
+        VTermParserCallbacks c{};
+        c.csi = on_csi;
+        return c;
+    }();
+    vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks, this);
+}
+
+int PtyTerminal::on_csi(const char* leader, const long args[], int argcount, const char* intermed,
+                        char command, void* user) {
+    if (leader != nullptr || intermed != nullptr || command != 't' || argcount != 3 ||
+        CSI_ARG(args[0]) != 8)
+        return 0;
+    auto* t = static_cast<PtyTerminal*>(user);
+    t->size_requests_.emplace_back(static_cast<int>(CSI_ARG(args[1])),
+                                   static_cast<int>(CSI_ARG(args[2])));
+    return 1;
+}
+
+void PtyTerminal::feed(const char* bytes, std::size_t len) {
+    vterm_input_write(vt_, bytes, len);
+    for (; grants_resize_ && granted_ < size_requests_.size(); ++granted_) {
+        const auto [rows, columns] = size_requests_[granted_];
+        winsize ws{};
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(columns);
+        ioctl(master_, TIOCSWINSZ, &ws);
+        vterm_set_size(vt_, rows, columns);
+    }
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -147,7 +193,7 @@ bool PtyTerminal::pump(int timeout_ms) {
     for (;;) {
         ssize_t n = ::read(master_, buf, sizeof buf);
         if (n > 0) {
-            vterm_input_write(vt_, buf, static_cast<size_t>(n));
+            feed(buf, static_cast<size_t>(n));
             got = true;
             continue;
         }
@@ -213,7 +259,7 @@ std::optional<int> PtyTerminal::wait_exit(Deadline deadline) {
         char buf[65536];
         ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0) break;
-        vterm_input_write(vt_, buf, static_cast<size_t>(n));
+        feed(buf, static_cast<size_t>(n));
     }
     return status_;
 }

@@ -9,12 +9,18 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct VTerm;
 struct VTermScreen;
+
+namespace relevel::fakes {
+class TempDir;
+}
 
 namespace relevel::e2e {
 
@@ -42,7 +48,10 @@ struct RunOptions {
     std::map<std::string, std::string> env;  // added to a clean TERM/locale/PATH set
     int rows = 25;
     int columns = 80;
-    bool drop_root = false;  // run as nobody when the tests run as root (file modes apply)
+    // Run as nobody when the tests run as root (file modes apply), from a copy of the
+    // program that nobody can reach wherever the build tree lies.
+    bool drop_root = false;
+    bool grants_resize = false;  // takes the window-size control CSI 8;rows;columns t
 };
 
 class PtyTerminal {
@@ -81,18 +90,28 @@ public:
     bool exited() const { return status_.has_value(); }
     // The process id of the program, for sending it signals.
     pid_t pid() const { return child_; }
+    // The sizes (rows, columns) the program has asked for with the window-size control.
+    const std::vector<std::pair<int, int>>& size_requests() const { return size_requests_; }
 
 private:
     // Feeds the output that arrives within timeout_ms into the screen; true when any came.
     bool pump(int timeout_ms);
     void reap(bool block);
+    // Feeds output into the screen, then grants the size requests it held, if it grants them.
+    void feed(const char* bytes, std::size_t len);
+    static int on_csi(const char* leader, const long args[], int argcount, const char* intermed,
+                      char command, void* user);
 
+    std::unique_ptr<fakes::TempDir> program_copy_;  // for a run as nobody
     int master_ = -1;
     pid_t child_ = -1;
     std::optional<int> status_;
     termios initial_{};
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    bool grants_resize_ = false;
+    std::vector<std::pair<int, int>> size_requests_;
+    std::size_t granted_ = 0;  // requests granted so far
 };
 
 // True when the settings of a terminal match in everything a program may change.

@@ -377,7 +377,10 @@ TEST_F(RelevelTerminal, NoColorGivesTheMonochromeScreenWithoutColourCodes) {
 class RelevelSmallTerminal : public RelevelTerminal,
                              public ::testing::WithParamInterface<std::pair<int, int>> {};
 
-TEST_P(RelevelSmallTerminal, RefusesBeforeDrawing) {
+using SizeRequests = std::vector<std::pair<int, int>>;  // rows, columns
+
+// A terminal that does not take the window-size control is asked once, then refused.
+TEST_P(RelevelSmallTerminal, RefusesBeforeDrawingWhenItDoesNotGrow) {
     fs::path bbs = make_sample({"--users", "5"});
     RunOptions o;
     o.rows = GetParam().first;
@@ -386,6 +389,24 @@ TEST_P(RelevelSmallTerminal, RefusesBeforeDrawing) {
     expect_exit(*t, 1);
     EXPECT_EQ(t->dump().find("╔"), std::string::npos) << t->dump();
     EXPECT_NE(t->row_text(1, 1, o.columns), std::string(o.columns, ' ')) << "a message";
+    EXPECT_EQ(t->size_requests(), (SizeRequests{{25, 80}}));
+}
+
+// One that does is drawn on at 80x25 and gets its own size back at the end.
+TEST_P(RelevelSmallTerminal, RunsInATerminalThatGrowsAndGivesItsSizeBack) {
+    fs::path bbs = make_sample({"--users", "5"});
+    RunOptions o;
+    o.rows = GetParam().first;
+    o.columns = GetParam().second;
+    o.grants_resize = true;
+    auto t = start(bbs, o);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    EXPECT_EQ(t->row_text(25, 1, 1), "╚") << t->dump();
+    t->type("\r");
+    ASSERT_TRUE(t->wait_for_text(12, "No level specified -- nothing done.")) << t->dump();
+    t->type(" ");
+    expect_exit(*t, 1);
+    EXPECT_EQ(t->size_requests(), (SizeRequests{{25, 80}, {o.rows, o.columns}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RelevelSmallTerminal,

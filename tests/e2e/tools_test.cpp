@@ -263,20 +263,5 @@ INSTANTIATE_TEST_SUITE_P(
                       2, "record length 100 is too short"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WclevelsCommandLine, TakesOnlyHelpAndVersion) {
-    ToolResult help = run_tool(wclevels_binary, {"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_THAT(help.out, HasSubstr("usage: wclevels"));
-    ToolResult version = run_tool(wclevels_binary, {"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_THAT(version.out, ::testing::StartsWith("wclevels "));
-    for (std::vector<std::string> args : {std::vector<std::string>{"DONOR"}, {"--help", "x"}, {"-v"}}) {
-        ToolResult r = run_tool(wclevels_binary, args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_THAT(r.err, HasSubstr("usage: wclevels"));
-        EXPECT_EQ(r.out, "");
-    }
-}
-
 }  // namespace
 }  // namespace relevel::e2e

@@ -426,27 +426,5 @@ TEST(ConsoleOnPipe, ReadsLinesFromInputThatIsNotATerminal) {
     close(out);
 }
 
-TEST(TerminalSize, SmallerThan80By25IsTooSmall) {
-    struct Case { unsigned short rows, columns; bool too_small; };
-    for (Case c : {Case{25, 79, true}, Case{24, 80, true}, Case{25, 80, false},
-                   Case{50, 132, false}}) {
-        Pty pty(c.rows, c.columns);
-        ASSERT_TRUE(pty.ok());
-        int rows = 0;
-        int columns = 0;
-        EXPECT_EQ(terminal_too_small(pty.slave, rows, columns), c.too_small)
-            << c.columns << "x" << c.rows;
-        EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(columns, c.columns);
-    }
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
-    int rows = 0;
-    int columns = 0;
-    EXPECT_FALSE(terminal_too_small(p[1], rows, columns));
-    close(p[0]);
-    close(p[1]);
-}
-
 }  // namespace
 }  // namespace relevel

@@ -14,9 +14,13 @@ using fakes::DataRig;
 using fakes::LevelSpec;
 using fakes::SeclevelSpec;
 
+// L0, L1, ...: built by appending, since g++ 12 at -O3 takes "literal" + std::string for
+// an overlapping copy (a false -Wrestrict).
+std::string level_name(int i) { return std::string("L").append(std::to_string(i)); }
+
 SeclevelSpec numbered_levels(int k) {
     SeclevelSpec spec;
-    for (int i = 0; i < k; ++i) spec.levels.push_back({"L" + std::to_string(i)});
+    for (int i = 0; i < k; ++i) spec.levels.push_back({level_name(i)});
     return spec;
 }
 
@@ -35,7 +39,7 @@ TEST_P(LevelCount, LoadsWholeRecordsUpTo200AndClosesTheFile) {
     load_level_names(rig.state);
     EXPECT_EQ(rig.state.level_count, c.count);
     for (int i = 0; i <= max_level_index; ++i) {
-        std::string expected = i < c.count ? "L" + std::to_string(i) : "";
+        std::string expected = i < c.count ? level_name(i) : "";
         EXPECT_EQ(rig.state.level_names[static_cast<std::size_t>(i)], expected) << "slot " << i;
     }
     EXPECT_EQ(rig.dos.open_count(), 0);

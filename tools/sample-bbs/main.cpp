@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/command_line.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 
@@ -41,13 +42,17 @@ constexpr std::string_view usage_text =
     "  --users N           user records (default 300)\n"
     "  --record-length N   user record length, 135..32767 (default 1024)\n"
     "  --seed N            seed of the generated users (default 1)\n"
-    "  --old NAME          level renamed away, still carried by users (default DONOR)\n"
+    "  --old NAME          level renamed away, still carried by users\n"
+    "                      (default DONOR)\n"
     "  --new NAME          level it was renamed to (default PATRON)\n"
     "  --bbs-name TEXT     BBS name, up to 30 bytes (default THE SAMPLE BOARD)\n"
-    "  --user-dir DOSDIR   user-file directory written to MAKEWILD.DAT (default C:\\WC30\\)\n"
+    "  --user-dir DOSDIR   user-file directory written to MAKEWILD.DAT\n"
+    "                      (default C:\\WC30\\)\n"
     "  --lower-case        write the file names in lower case, as copied from DOS\n"
-    "A DOS directory with a drive or a leading backslash is laid out as a mounted drive:\n"
-    "the leading components that DIR ends with are taken as DIR itself.\n";
+    "  -h, --help          show this text\n"
+    "  -V, --version       show the version and the licence\n"
+    "A DOS directory with a drive or a leading backslash is laid out as a mounted\n"
+    "drive: the leading components that DIR ends with are taken as DIR itself.\n";
 
 [[noreturn]] void fail(std::string_view message) {
     std::cerr << "sample-bbs: " << message << "\n";
@@ -55,8 +60,7 @@ constexpr std::string_view usage_text =
 }
 
 [[noreturn]] void usage_error(std::string_view message) {
-    std::cerr << "sample-bbs: " << message << "\n" << usage_text;
-    std::exit(2);
+    std::exit(relevel::usage_error("sample-bbs", message));
 }
 
 long parse_number(std::string_view option, const char* text, long low, long high) {
@@ -85,9 +89,10 @@ Options parse_options(int argc, char** argv) {
             if (i + 1 >= argc) usage_error(std::string(a) + " needs a value");
             return argv[++i];
         };
-        if (a == "--help") {
-            std::cout << usage_text;
-            std::exit(0);
+        if (is_help_option(a)) {
+            std::exit(write_stdout("sample-bbs", usage_text));
+        } else if (is_version_option(a)) {
+            std::exit(write_stdout("sample-bbs", version_text("sample-bbs")));
         } else if (a == "--users") {
             o.users = static_cast<int>(parse_number(a, value(), 0, 1000000));
         } else if (a == "--record-length") {
@@ -110,7 +115,7 @@ Options parse_options(int argc, char** argv) {
         } else if (a == "--lower-case") {
             o.lower_case = true;
         } else if (a.starts_with("-")) {
-            usage_error("unknown option " + std::string(a));
+            usage_error(std::string("unknown option '").append(a).append("'"));
         } else if (!dir) {
             dir = fs::path(a);
         } else {

@@ -17,6 +17,7 @@
 #include "errors/program_end.h"
 #include "host_common/cp437.h"
 #include "host_common/emulated_pc.h"
+#include "host/command_line.h"
 #include "host/posix_clock.h"
 #include "host/posix_dos.h"
 #include "platform/run_time_error.h"
@@ -29,8 +30,6 @@
 
 namespace relevel::census {
 namespace {
-
-constexpr const char* usage_line = "usage: wclevels [--help | --version]\n";
 
 constexpr const char* help_text =
     "usage: wclevels [--help | --version]\n"
@@ -48,8 +47,9 @@ constexpr const char* help_text =
     "  1  a file is missing, or MAKEWILD.DAT names no user-file directory\n"
     "  2  a file could not be read, or a bad argument\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the name and version\n";
+    "Options:\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version and the licence\n";
 
 struct LevelRow {
     std::string level;  // CP437 bytes as stored
@@ -176,8 +176,7 @@ int run() {
     NoSignals signals;
     RunState state(Platform{console, clock, tones, hardware, dos, signals});
     try {
-        std::cout << format_census(take_census(state, dos));
-        return 0;
+        return write_stdout("wclevels", format_census(take_census(state, dos)));
     } catch (const Stop& stop) {
         std::cerr << "wclevels: " << stop.message << "\n";
         return stop.status;
@@ -196,19 +195,9 @@ int run() {
 }  // namespace relevel::census
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        std::string_view arg = argv[1];
-        if (argc == 2 && arg == "--help") {
-            std::fputs(relevel::census::help_text, stdout);
-            return 0;
-        }
-        if (argc == 2 && arg == "--version") {
-            std::fputs("wclevels " RELEVEL_VERSION "\n", stdout);
-            return 0;
-        }
-        std::fputs(relevel::census::usage_line, stderr);
-        return 2;
-    }
+    if (auto status = relevel::handle_no_argument_command_line("wclevels", argc, argv,
+                                                               relevel::census::help_text))
+        return *status;
     std::setlocale(LC_ALL, "");
     return relevel::census::run();
 }

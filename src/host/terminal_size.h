@@ -1,0 +1,32 @@
+#pragma once
+// The terminal's size before the run: a terminal smaller than 80x25 is asked to grow, with
+// the window-size control that xterm-compatible terminals accept, and given its own size
+// back at the end.
+#include <chrono>
+
+namespace relevel {
+
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+    bool operator==(const TerminalSize&) const = default;
+};
+
+// What fit_terminal found and asked for.
+struct TerminalFit {
+    bool fits = true;         // at least 80x25, or not a terminal, or its size unknown
+    TerminalSize size;        // the size after any request (zero when unknown)
+    TerminalSize original;    // the size it had before
+    bool requested = false;   // a resize was asked for
+};
+
+// When fd is a terminal smaller than 80x25, asks it for 80 columns by 25 rows (never fewer
+// than it has) with CSI 8;rows;columns t and waits up to `wait` for its size to reach
+// that; the result says whether it fits then.
+TerminalFit fit_terminal(int fd, std::chrono::milliseconds wait);
+
+// Asks the terminal for the size it had before fit_terminal, when that changed it and it
+// has kept the size it was given (a window the user has resized since stays as it is).
+void restore_terminal_size(int fd, const TerminalFit& fit);
+
+}  // namespace relevel

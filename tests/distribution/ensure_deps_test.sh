@@ -1,0 +1,64 @@
+#!/bin/sh
+# scripts/ensure-deps.sh looks for the tools themselves: on a PATH that holds exactly the
+# tools given, with or without an apt-get, as root or not.   ensure_deps_test.sh SOURCE_DIR
+set -eu
+script=$1/scripts/ensure-deps.sh
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; cat "$tmp/out"; exit 1; }
+sh=$(command -v sh)
+unset RELEVEL_SKIP_DEPS
+
+everything="make cmake ninja g++ clang++ pkg-config mandoc groff"
+# run TARGET TOOLS...: ensure-deps for TARGET with only these tools (and the shell's
+# helpers) on PATH; its status, with its output in $tmp/out.
+run() {
+  target=$1
+  shift
+  rm -rf "$tmp/bin"
+  mkdir "$tmp/bin"
+  for tool in uname mktemp tail rm "$@"; do
+    if [ -e "$tmp/fake-$tool" ]; then cp "$tmp/fake-$tool" "$tmp/bin/$tool" && chmod +x "$tmp/bin/$tool"
+    else ln -s "$(command -v "$tool")" "$tmp/bin/$tool"; fi
+  done
+  status=0
+  PATH=$tmp/bin "$sh" "$script" "$target" >"$tmp/out" 2>&1 || status=$?
+  return $status
+}
+
+# Every tool and no apt-get, no dpkg: it goes on, silently.
+run test $everything id || fail "all tools there, no apt"
+[ ! -s "$tmp/out" ] || fail "said something"
+# The demo needs only the build tools.
+run demo make cmake ninja g++ id || fail "demo with the build tools"
+
+# Without apt-get it names what is missing, in Debian's names too, and the way past.
+if run test cmake g++ clang++ pkg-config mandoc groff id; then fail "went on without make"; fi
+grep -q "Missing: make, Ninja." "$tmp/out" || fail "no list of the missing tools"
+grep -q " make ninja-build)" "$tmp/out" || fail "no Debian names"
+export RELEVEL_SKIP_DEPS=1
+run test id || fail "RELEVEL_SKIP_DEPS=1 does not skip"
+unset RELEVEL_SKIP_DEPS
+
+# Not root: the exact apt-get line.
+printf '#!/bin/sh\necho 1000\n' >"$tmp/fake-id"
+printf '#!/bin/sh\nexit 0\n' >"$tmp/fake-apt-get"
+if run demo cmake g++ id apt-get; then fail "went on without make as a user"; fi
+grep -qx "Install them with: sudo apt-get install make ninja-build" "$tmp/out" ||
+  fail "no apt-get line"
+
+# Root: apt-get installs (this one puts the tools on PATH, with pages of output), and the
+# script says so in one line.
+rm "$tmp/fake-id"
+cat >"$tmp/fake-apt-get" <<FAKE
+#!/bin/sh
+echo "\$*" >>"$tmp/apt-calls"
+i=0; while [ \$i -lt 200 ]; do echo "Get:\$i http://deb.debian.org/debian bookworm/main"; i=\$((i+1)); done
+[ "\$1" = install ] || exit 0
+"$(command -v ln)" -s "$(command -v make)" "$tmp/bin/make"
+"$(command -v ln)" -s "$(command -v ninja)" "$tmp/bin/ninja"
+FAKE
+run demo cmake g++ id apt-get || fail "root with apt-get"
+[ "$(cat "$tmp/out")" = "Installing with apt-get: make ninja-build" ] || fail "more than a line"
+[ "$(cat "$tmp/apt-calls")" = "update
+install -y --no-install-recommends make ninja-build" ] || fail "apt-get calls: $(cat "$tmp/apt-calls")"

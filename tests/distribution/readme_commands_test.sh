@@ -1,0 +1,32 @@
+#!/bin/sh
+# The README's two set-up commands are the entry script's, each runs its make target, and
+# CI runs the README's test command.   readme_commands_test.sh SOURCE_DIR
+set -eu
+src=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The first code block of the README, without its comments.
+awk '/^    / { print substr($0, 5); found = 1; next } found { exit }' "$src/README.md" |
+  sed 's/ *#.*//' >"$tmp/commands"
+[ "$(cat "$tmp/commands")" = "./run.sh demo
+./run.sh test" ] || fail "the README's first commands are: $(cat "$tmp/commands")"
+
+# A make that only says what it was asked for; the tools are not looked for.
+mkdir "$tmp/bin"
+printf '#!/bin/sh\necho "$*" >>"%s/made"\n' "$tmp" >"$tmp/bin/make"
+chmod +x "$tmp/bin/make"
+made() {
+  rm -f "$tmp/made"
+  (cd "$src" && PATH="$tmp/bin:$PATH" RELEVEL_SKIP_DEPS=1 sh -c "$1") >"$tmp/out" 2>&1 ||
+    { cat "$tmp/out"; fail "$1"; }
+  cat "$tmp/made"
+}
+while read -r command; do
+  [ "$(made "$command")" = "${command#./run.sh }" ] || fail "$command runs make $(cat "$tmp/made")"
+done <"$tmp/commands"
+
+test_command=$(sed -n 2p "$tmp/commands")
+grep -qxF "$test_command" "$src/.ci/run" || fail ".ci/run does not run $test_command"
+[ "$(made .ci/run)" = test ] || fail ".ci/run runs make $(cat "$tmp/made")"

@@ -1,0 +1,147 @@
+// The command-line conventions relevel, wclevels and sample-bbs share: -h/--help within 79
+// columns, -V/--version with the licence, a bad argument named with a pointer to --help
+// and status 2, and status 2 with a message when standard output cannot be written.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bbs_support.h"
+
+namespace relevel::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Program {
+    std::string name;
+    fs::path binary;
+};
+
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
+
+const std::vector<Program> programs = {{"relevel", relevel_binary},
+                                       {"wclevels", wclevels_binary},
+                                       {"sample-bbs", sample_bbs_binary}};
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    // What standard output starts with and what standard error is, in which the program's
+    // name stands for {}; a case with /dev/full as standard output leaves out.
+    std::string out;
+    std::string err;
+    bool full = false;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string with_name(std::string text, const std::string& name) {
+    for (std::size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, name);
+    return text;
+}
+
+const std::string version_start = "{} " RELEVEL_VERSION "\nCopyright (c) 2026 the relevel developers\n";
+const std::string try_help = "Try '{} --help'.\n";
+const std::string full_error = "{}: cannot write to standard output: No space left on device\n";
+
+const std::vector<Case> cases = {
+    {"LongHelp", {"--help"}, 0, "usage: {} ", "", false},
+    {"ShortHelp", {"-h"}, 0, "usage: {} ", "", false},
+    {"LongVersion", {"--version"}, 0, version_start, "", false},
+    {"ShortVersion", {"-V"}, 0, version_start, "", false},
+    {"UnknownOption", {"--bogus"}, 2, "", "{}: unknown option '--bogus'\n" + try_help, false},
+    {"UnknownShortOption", {"-x"}, 2, "", "{}: unknown option '-x'\n" + try_help, false},
+    {"HelpToAFullDisk", {"--help"}, 2, "", full_error, true},
+    {"VersionToAFullDisk", {"-V"}, 2, "", full_error, true},
+};
+
+class Conventions : public ::testing::TestWithParam<std::tuple<Program, Case>> {};
+
+TEST_P(Conventions, Hold) {
+    const auto& [program, c] = GetParam();
+    TempDir dir;
+    ToolResult r = run_tool(program.binary, c.args, dir.path(), c.full ? "/dev/full" : "");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.out.empty()) {
+        EXPECT_EQ(r.out, "");
+    } else {
+        EXPECT_THAT(r.out, StartsWith(with_name(c.out, program.name)));
+    }
+    EXPECT_EQ(r.err, with_name(c.err, program.name));
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "a bad argument makes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllPrograms, Conventions,
+    ::testing::Combine(::testing::ValuesIn(programs), ::testing::ValuesIn(cases)),
+    [](const auto& info) {
+        std::string name = std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+        std::erase(name, '-');
+        return name;
+    });
+
+class Texts : public ::testing::TestWithParam<Program> {};
+
+TEST_P(Texts, HelpFitsIn79ColumnsAndVersionNamesTheLicence) {
+    const Program& program = GetParam();
+    ToolResult help = run_tool(program.binary, {"--help"});
+    std::istringstream lines(help.out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_GT(count, 5);
+    EXPECT_EQ(help.out.find('\x1b'), std::string::npos) << "no terminal control";
+    EXPECT_EQ(run_tool(program.binary, {"-h"}).out, help.out);
+
+    ToolResult version = run_tool(program.binary, {"--version"});
+    EXPECT_THAT(version.out, HasSubstr("MIT License"));
+    EXPECT_THAT(version.out, HasSubstr("LICENSE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPrograms, Texts, ::testing::ValuesIn(programs),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+// relevel and wclevels take no arguments, so that `relevel OLD NEW` is never taken for a
+// batch run; sample-bbs needs its directory.
+TEST(CommandLine, ProgramsWithoutArgumentsNameTheFirstOneTheyGet) {
+    for (const Program& p : {programs[0], programs[1]}) {
+        for (const auto& [args, named] :
+             std::vector<std::pair<std::vector<std::string>, std::string>>{
+                 {{"DONOR", "PATRON"}, "unexpected argument 'DONOR'"},
+                 {{"--help", "extra"}, "unexpected argument 'extra'"},
+                 {{"-"}, "unexpected argument '-'"}}) {
+            TempDir dir;
+            ToolResult r = run_tool(p.binary, args, dir.path());
+            EXPECT_EQ(r.status, 2) << p.name << " " << args[0];
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, p.name + ": " + named + "\n" + with_name(try_help, p.name));
+            EXPECT_TRUE(fs::is_empty(dir.path()));
+        }
+    }
+    ToolResult r = run_tool(sample_bbs_binary, {});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, with_name("{}: no DIR given\n" + try_help, "sample-bbs"));
+}
+
+// The census itself, not only the help text, is checked on its way out.
+TEST(CommandLine, ACensusThatCannotBeWrittenFails) {
+    TempDir tmp;
+    const fs::path bbs = tmp.path() / "C" / "WC30";
+    ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "20", bbs.string()}).status, 0);
+    ASSERT_EQ(run_tool(wclevels_binary, {}, bbs).status, 0);
+    ToolResult r = run_tool(wclevels_binary, {}, bbs, "/dev/full");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, with_name(full_error, "wclevels"));
+}
+
+}  // namespace
+}  // namespace relevel::e2e
