@@ -53,9 +53,13 @@ need_clang() {
   need clang clang have clang++
   need libclang-rt-14-dev "clang's sanitizer and fuzzer run-times" have_clang_runtime fuzzer
 }
-# The package and its test need dpkg-shlibdeps, where there is dpkg at all.
+# The package and its test need dpkg-shlibdeps and file (CPack runs both), where there is
+# dpkg at all.
 need_package_tools() {
-  if have dpkg; then need dpkg-dev dpkg-shlibdeps have dpkg-shlibdeps; fi
+  if have dpkg; then
+    need dpkg-dev dpkg-shlibdeps have dpkg-shlibdeps
+    need file file have file
+  fi
 }
 
 check
