@@ -77,7 +77,7 @@ package:
 	@$(CONFIGURE) -B $(APP_BUILD) -DCMAKE_BUILD_TYPE=Release -DRELEVEL_TESTS=OFF $(OWN) >/dev/null
 	@cmake --build $(APP_BUILD)
 	@cd $(APP_BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
-	@ls $(APP_BUILD)/relevel_*.deb
+	@sed -n 's/^CPack: - package: \(.*\) generated\.$$/Wrote \1/p' $(APP_BUILD)/cpack.log
 
 # Release build of the benchmarks; prints the cost figures.
 bench:
