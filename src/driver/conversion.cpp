@@ -91,8 +91,11 @@ void convert_user_database(RunState& state) {
     state.modified_count = 0;
     UserRecordView view;
     for (;;) {
-        // A terminating signal ends the run here, between two records, never between a
-        // record's read and its write-back.
+        // Between two records, and only here: the display catches up (it may wait on a
+        // stalled terminal), a stop asked for is taken, and a terminating signal ends the
+        // run. So a record is never held across a stop or a wait, between its read and its
+        // write-back, while another program may change it.
+        state.platform.console.present_due();
         honour_signals(state.platform.signals);
         ++state.record_number;
         UserRecordStatus status = read_user_record(state, state.record_number, view);
