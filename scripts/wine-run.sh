@@ -34,15 +34,19 @@ if [ "$console" = no ]; then
     exec wine "$@" </dev/null
 fi
 
-out=$(mktemp)
-err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 command="stty rows 25 cols 80 2>/dev/null; exec wine"
 for arg in "$@"; do
     command="$command '$(printf '%s' "$arg" | sed "s/'/'\\\\''/g")'"
 done
+# script's input is a pipe that never ends: at the end of its input script would type
+# the terminal's end-of-file character, which the console would take as a key.
+mkfifo "$work/input"
+exec 3<>"$work/input"
 status=0
-script -qec "$command >'$out' 2>'$err'" /dev/null </dev/null >/dev/null || status=$?
-cat "$out"
-cat "$err" >&2
+script -qec "$command >'$work/out' 2>'$work/err'" /dev/null <&3 >/dev/null || status=$?
+exec 3>&-
+cat "$work/out"
+cat "$work/err" >&2
 exit "$status"

@@ -20,19 +20,8 @@ HANDLE arrival_event() {
 
 constexpr unsigned bit(int signal) { return 1u << signal; }
 
-int signal_of(DWORD control) {
-    switch (control) {
-        case CTRL_C_EVENT: return console_signal::interrupt;
-        case CTRL_BREAK_EVENT: return console_signal::quit;
-        case CTRL_CLOSE_EVENT: return console_signal::hang_up;
-        case CTRL_LOGOFF_EVENT:
-        case CTRL_SHUTDOWN_EVENT: return console_signal::terminate;
-        default: return 0;
-    }
-}
-
 BOOL WINAPI on_control(DWORD control) {
-    int signal = signal_of(control);
+    int signal = console_signal_of(control);
     if (signal == 0) return FALSE;
     arrived.fetch_or(bit(signal));
     SetEvent(arrival_event());
@@ -43,6 +32,17 @@ BOOL WINAPI on_control(DWORD control) {
 }
 
 }  // namespace
+
+int console_signal_of(DWORD control) {
+    switch (control) {
+        case CTRL_C_EVENT: return console_signal::interrupt;
+        case CTRL_BREAK_EVENT: return console_signal::quit;
+        case CTRL_CLOSE_EVENT: return console_signal::hang_up;
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT: return console_signal::terminate;
+        default: return 0;
+    }
+}
 
 WinSignals::WinSignals() {
     arrival_event();

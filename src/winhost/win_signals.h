@@ -26,6 +26,9 @@ constexpr int quit = 3;
 constexpr int terminate = 15;
 }  // namespace console_signal
 
+// The signal a console control event stands for (console_signal), or 0 for another.
+int console_signal_of(DWORD control);
+
 class WinSignals final : public Signals {
 public:
     // Installs the handler; the destructor removes it. One at a time.
