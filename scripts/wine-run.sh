@@ -26,8 +26,7 @@ if [ ! -f "$prefix/.initialised" ]; then
     mkdir -p "$prefix"
     flock "$prefix.lock" sh -c '
         [ -f "$WINEPREFIX/.initialised" ] && exit 0
-        wineboot --init >/dev/null 2>&1
-        touch "$WINEPREFIX/.initialised"'
+        wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.initialised"'
 fi
 
 if [ "$console" = no ]; then

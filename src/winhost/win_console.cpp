@@ -15,7 +15,8 @@ constexpr auto frame_interval = std::chrono::microseconds(1'000'000 / 30);
 WinConsole::WinConsole(HANDLE input, HANDLE output, bool monochrome)
     : input_(input), output_(output) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (GetConsoleScreenBufferInfo(output_, &info) && GetConsoleMode(output_, &saved_.output_mode) &&
+    if (GetConsoleScreenBufferInfo(output_, &info) &&
+        GetConsoleMode(output_, &saved_.output_mode) &&
         GetConsoleCursorInfo(output_, &saved_.cursor)) {
         saved_.output_known = true;
         saved_.attributes = info.wAttributes;

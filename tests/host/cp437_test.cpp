@@ -21,7 +21,8 @@ std::string system_ibm437_to_utf8(uint8_t byte) {
     wchar_t wide[2] = {};
     int n = MultiByteToWideChar(ibm437, MB_ERR_INVALID_CHARS, in, 1, wide, 2);
     char out[8] = {};
-    int m = n == 1 ? WideCharToMultiByte(CP_UTF8, 0, wide, 1, out, sizeof out, nullptr, nullptr) : 0;
+    int m = n == 1 ? WideCharToMultiByte(CP_UTF8, 0, wide, 1, out, sizeof out, nullptr, nullptr)
+                   : 0;
     return std::string(out, static_cast<std::size_t>(m));
 }
 #else

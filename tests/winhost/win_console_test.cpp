@@ -256,7 +256,8 @@ TEST_F(WinConsoleTest, AWindowSmallerThan80x25IsRefusedAndItsSizeTold) {
         ASSERT_TRUE(rig.resize(100, 60, 0, 0, c.columns, c.rows));
         int rows = 0;
         int columns = 0;
-        EXPECT_EQ(console_too_small(rig.output, rows, columns), c.too_small) << c.columns << "x" << c.rows;
+        EXPECT_EQ(console_too_small(rig.output, rows, columns), c.too_small)
+            << c.columns << "x" << c.rows;
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(columns, c.columns);
     }
