@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build, the tests and the benchmarks need (python3 runs
+# the script the end-to-end figure is set beside), when any is missing.
 # As root it runs apt-get; otherwise it names the exact command and fails.
 set -eu
-packages="cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libclang-rt-14-dev pkg-config"
+packages="cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libclang-rt-14-dev pkg-config python3"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
