@@ -57,27 +57,27 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\nCost figures\n");
-    const char* places[] = {"0", "1"};
+    const char* place_args[] = {"0", "1"};  // disk, tmpfs
     const double pass_aims[] = {1.15, 1.30};
     std::printf("  pass over 32767 records of 1024 bytes, against one pread per record and against\n"
                 "  1 MiB reads (both with the writes), medians of the per-round ratios:\n");
     for (int i = 0; i < 2; ++i) {
         const auto* f =
-            reporter.find(std::string("BM_pass_against_floors/") + places[i] + "/iterations:1/real_time");
+            reporter.find(std::string("BM_pass_against_floors/") + place_args[i] + "/iterations:1/real_time");
         if (!f) continue;
-        std::printf("    %-13s pass %6.1f ms, one pread per record %6.1f ms, 1 MiB reads %6.1f ms\n",
+        std::printf("    %-13s pass %.1f ms | one pread per record %.1f ms | 1 MiB reads %.1f ms\n",
                     f->label.c_str(), counter(f, "pass_ms"), counter(f, "record_reads_ms"),
                     counter(f, "large_reads_ms"));
-        std::printf("    %-13s ratios %.2f and %.2f (aim <= %.2f against 1 MiB reads), %.0f rounds\n", "",
-                    counter(f, "ratio_record_reads"), counter(f, "ratio_large_reads"), pass_aims[i],
+        std::printf("    %-13s ratio to one pread per record %.2f, to 1 MiB reads %.2f (aim <= %.2f), %.0f rounds\n",
+                    "", counter(f, "ratio_record_reads"), counter(f, "ratio_large_reads"), pass_aims[i],
                     counter(f, "rounds"));
-        std::printf("    %-13s without the fsync: %.1f, %.1f and %.1f ms, ratios %.2f and %.2f\n", "",
+        std::printf("    %-13s without the fsync: %.1f | %.1f | %.1f ms, ratios %.2f and %.2f\n", "",
                     counter(f, "pass_nofsync_ms"), counter(f, "record_reads_nofsync_ms"),
                     counter(f, "large_reads_nofsync_ms"), counter(f, "ratio_record_reads_nofsync"),
                     counter(f, "ratio_large_reads_nofsync"));
     }
     std::printf("  whole run (start to exit, the pause skipped) against a durable Python script:\n");
-    for (const char* place : places) {
+    for (const char* place : place_args) {
         const auto* f = reporter.find(std::string("BM_end_to_end/") + place + "/iterations:1/real_time");
         if (!f) continue;
         std::printf("    %-13s relevel %6.1f ms, Python %6.1f ms, ratio %.2f (aim <= 0.50), %.0f rounds\n",
