@@ -1,10 +1,11 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build, the tests and the benchmarks need (python3 runs
+# the script the end-to-end figure is set beside), when any is missing.
 # As root it runs apt-get; otherwise it names the exact command and fails.
-#   ensure-deps.sh            the Linux build and its tests
+#   ensure-deps.sh            the Linux build, its tests and benchmarks
 #   ensure-deps.sh windows    the Windows cross-build and Wine for its tests
 set -eu
-packages="cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libclang-rt-14-dev pkg-config"
+packages="cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libclang-rt-14-dev pkg-config python3"
 apt_options=""
 if [ "${1:-}" = "windows" ]; then
   # MinGW-w64 (posix threads), GoogleTest's sources to build for it, and 64-bit Wine, which
