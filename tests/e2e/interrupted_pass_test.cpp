@@ -225,12 +225,19 @@ void PrintTo(const Pause& p, std::ostream* os) { *os << p.name; }
 
 class PausedPass : public PassOnACopy, public ::testing::WithParamInterface<Pause> {};
 
-// True when process pid sleeps in write() or poll(), as it does while its output is held up.
-bool held_up_on_output(pid_t pid) {
+// The system call process pid is in, as /proc shows it ("running" when it is in none);
+// empty when /proc does not show it.
+std::string system_call_of(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
     std::string number;
     f >> number;
-    return (number == "1" || number == "7") && PtyTerminal::process_state(pid) == 'S';
+    return number;
+}
+
+// True when process pid sleeps in write() or poll(), as it does while its output is held up.
+bool held_up_on_output(pid_t pid) {
+    const std::string call = system_call_of(pid);
+    return (call == "1" || call == "7") && PtyTerminal::process_state(pid) == 'S';  // x86-64
 }
 
 TEST_P(PausedPass, AnotherProgramsChangeDuringThePauseSurvives) {
@@ -245,6 +252,8 @@ TEST_P(PausedPass, AnotherProgramsChangeDuringThePauseSurvives) {
     ASSERT_TRUE(write_whole(user_file, original));
     matching = matching_records(original);
     auto t = start_pass();
+    if (c.held == 'W' && system_call_of(t->pid()).empty())
+        GTEST_SKIP() << "/proc does not show the program's system calls";
     ASSERT_TRUE(wait_rewritten(matching[matching.size() / 10], std::chrono::seconds(60))) << t->dump();
     t->type(c.pause);
     const bool held = t->wait_until([&] {
