@@ -1,7 +1,9 @@
 # Wraps CMake and Ninja. `make demo` runs relevel on a sample BBS; `make test` runs every
 # test in the stages of TEST_STAGES, one line each; `make package` writes the Debian
 # package. `make bench` prints the cost figures (BENCH_ARGS go to Google Benchmark);
-# `make fuzz` fuzzes for longer. The project's own builds treat warnings as errors.
+# `make fuzz` fuzzes for longer. `make windows` cross-builds for Windows; `make
+# windows-test` runs its tests under Wine. The project's own builds treat warnings as
+# errors.
 BUILD ?= build/debug
 RELEASE_BUILD ?= build/release
 ASAN_BUILD ?= build/asan
@@ -32,7 +34,8 @@ DEPS = sh scripts/ensure-deps.sh
 # The stages of `make test`, in order. A stage is a target that prints one line.
 TEST_STAGES = test-debug test-release test-sanitizers test-fuzz
 
-.PHONY: all deps configure build test $(TEST_STAGES) demo package bench fuzz fuzz-build clean
+.PHONY: all deps configure build test $(TEST_STAGES) demo package bench fuzz fuzz-build clean \
+  windows windows-test
 # Each step runs ninja and ctest with JOBS jobs of its own.
 .NOTPARALLEL:
 
@@ -94,6 +97,18 @@ fuzz-build:
 
 fuzz: fuzz-build
 	$(SAN_ENV) sh fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The Windows cross-build (MinGW-w64) into $(WINDOWS_BUILD), and its tests under Wine.
+WINDOWS_BUILD ?= build/windows
+WINDOWS_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake)
+windows:
+	@$(DEPS) windows
+	@$(CONFIGURE) -B $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) $(OWN) >/dev/null
+	@cmake --build $(WINDOWS_BUILD)
+
+windows-test:
+	@$(DEPS) windows
+	@$(STAGE) "Windows tests (Wine)" $(WINDOWS_BUILD) $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) $(OWN)
 
 clean:
 	rm -rf build

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Makes sure the tools of a make target are there: ensure-deps.sh [demo|package|bench|fuzz|test]
-# (anything else, or nothing, means test: all of them). Each tool itself is looked for, so
-# a system that has them goes on whatever installed them. What is missing is installed
-# with apt-get when run as root; otherwise the script names it and how to install it, and
+# Makes sure the tools of a make target are there:
+#   ensure-deps.sh [demo|package|bench|fuzz|windows|test]
+# (anything else, or nothing, means test). Each tool itself is looked for, so a system
+# that has them goes on whatever installed them. What is missing is installed with
+# apt-get when run as root; otherwise the script names it and how to install it, and
 # fails. RELEVEL_SKIP_DEPS=1 skips the check.
 set -eu
 [ "${RELEVEL_SKIP_DEPS:-}" = 1 ] && exit 0
@@ -14,6 +15,12 @@ have_clang_runtime() {
   runtime=$(clang++ -print-file-name="libclang_rt.$1-$(uname -m).a" 2>/dev/null) &&
     [ -f "$runtime" ]
 }
+# The sources localedef makes the tests' ISO-8859-1 locale from.
+have_locale_sources() {
+  [ -f /usr/share/i18n/locales/en_US ] &&
+    { [ -f /usr/share/i18n/charmaps/ISO-8859-1.gz ] || [ -f /usr/share/i18n/charmaps/ISO-8859-1 ]; }
+}
+have_wine64() { have wine64 || [ -x /usr/lib/wine/wine64 ]; }
 
 # Fills missing (the Debian packages) and missing_what (what a user of another system
 # looks for) with what the target needs and lacks.
@@ -23,13 +30,25 @@ check() {
   need make make have make
   need cmake CMake have cmake
   need ninja-build Ninja have ninja
+  case $target in
+    windows)
+      # MinGW-w64 (posix threads), GoogleTest's sources to build for it, and 64-bit Wine,
+      # which runs headless without the desktop packages it recommends.
+      need g++-mingw-w64-x86-64-posix MinGW-w64 have x86_64-w64-mingw32-g++-posix
+      need googletest "GoogleTest's sources" test -f /usr/src/googletest/CMakeLists.txt
+      need wine Wine have wine
+      need wine64 "64-bit Wine" have_wine64
+      return ;;
+  esac
   need g++ g++ have g++
   case $target in
     demo) ;;
     package) need_package_tools ;;
     bench)
+      # python3 runs the script the end-to-end figure is set beside.
       need pkg-config pkg-config have pkg-config
-      need libbenchmark-dev "Google Benchmark" have_pc benchmark ;;
+      need libbenchmark-dev "Google Benchmark" have_pc benchmark
+      need python3 python3 have python3 ;;
     fuzz) need_clang ;;
     *)
       need_clang
@@ -37,6 +56,7 @@ check() {
       need libgtest-dev GoogleTest have_pc gtest
       need libgmock-dev GoogleMock have_pc gmock
       need libvterm-dev libvterm have_pc vterm
+      need locales "the locale sources (for localedef)" have_locale_sources
       need mandoc mandoc have mandoc
       need groff-base groff have groff
       need_package_tools ;;

@@ -78,6 +78,12 @@ HostIo system_io() {
         },
         [](int fd) { return ::fsync(fd); },
         [](int fd, struct stat* st) { return ::fstat(fd, st); },
+        [] {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+            return static_cast<uint64_t>(now.tv_sec) * 1000 +
+                   static_cast<uint64_t>(now.tv_nsec) / 1000000;
+        },
     };
 }
 
@@ -103,6 +109,17 @@ PosixDos::OpenFile* PosixDos::file(uint16_t handle) {
     size_t index = handle - first_handle;
     if (index >= files_.size() || !files_[index]) return nullptr;
     return &*files_[index];
+}
+
+ReadAhead PosixDos::read_ahead_on(int fd) {
+    return ReadAhead(
+        [this, fd](uint64_t offset, uint8_t* out, size_t count) -> int64_t {
+            ssize_t n;
+            while ((n = io_.pread(fd, out, count, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+            }
+            return n;
+        },
+        [this] { return io_.monotonic_ms(); });
 }
 
 bool PosixDos::retry_after_device_error(uint16_t critical_code, int& attempts) {
@@ -173,6 +190,7 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
         }
     }
     OpenFile opened{fd, 0, writable};
+    if (access != access_write) opened.read_ahead.emplace(read_ahead_on(fd));
     if (index == files_.size()) {
         files_.emplace_back(opened);
     } else {
@@ -210,6 +228,13 @@ DosResult PosixDos::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint1
     OpenFile* f = file(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     size_t wanted = std::min<size_t>(count, UINT32_MAX - f->position);
+    if (f->read_ahead) {
+        if (std::optional<size_t> n = f->read_ahead->read(f->position, buffer, wanted)) {
+            moved = static_cast<uint16_t>(*n);
+            f->position += static_cast<uint32_t>(*n);
+            return dos_ok();
+        }
+    }
     int attempts = 0;
     for (;;) {
         ssize_t n = io_.pread(f->fd, buffer, wanted, static_cast<off_t>(f->position));
@@ -255,6 +280,7 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
         }
         return dos_error(dos_error_for_errno(e));
     }
+    if (f->read_ahead) f->read_ahead->written(f->position, buffer, done);
     moved = static_cast<uint16_t>(done);
     f->position += static_cast<uint32_t>(done);
     return dos_ok();

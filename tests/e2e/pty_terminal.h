@@ -45,7 +45,8 @@ int ansi_colour(int pc_colour);
 struct RunOptions {
     std::vector<std::string> args;           // argv after the program name
     std::filesystem::path cwd;               // working directory of the program
-    std::map<std::string, std::string> env;  // added to a clean TERM/locale/PATH set
+    std::map<std::string, std::string> env;  // added to (or replacing) a clean TERM/locale/PATH set
+    std::filesystem::path stdin_path;        // standard input from this file, not the terminal
     int rows = 25;
     int columns = 80;
     // Run as nobody when the tests run as root (file modes apply), from a copy of the
@@ -92,6 +93,8 @@ public:
     pid_t pid() const { return child_; }
     // The sizes (rows, columns) the program has asked for with the window-size control.
     const std::vector<std::pair<int, int>>& size_requests() const { return size_requests_; }
+    // The state letter of process `pid` as /proc shows it (R, S, T, ...), or 0 when it is gone.
+    static char process_state(pid_t pid);
 
 private:
     // Feeds the output that arrives within timeout_ms into the screen; true when any came.
