@@ -182,7 +182,8 @@ TEST_F(ConsoleOnPty, ReadLineEchoesAndEditsTheTypedLine) {
         EXPECT_TRUE(pty.shows([&](const VtermScreen& t) {
             return t.row_text(10, c.column, end - 1) == shown && t.cursor_column() == end;
         }));
-        const std::string out = pty.output();
+        // All of it: a bell may still be on its way when the screen already shows the line.
+        const std::string out = pty.final_output();
         EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), c.bells);
     }
 }
