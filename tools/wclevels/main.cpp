@@ -3,7 +3,6 @@
 // carrying it, and every level active users carry that SECLEVEL.DAT no longer defines.
 // The files are read through the same file layer and data-file readers as relevel.
 #include <clocale>
-#include <cstdio>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -45,7 +44,8 @@ constexpr const char* help_text =
     "Exit status:\n"
     "  0  all three files were read\n"
     "  1  a file is missing, or MAKEWILD.DAT names no user-file directory\n"
-    "  2  a file could not be read, or a bad argument\n"
+    "  2  a file could not be read, a bad argument, or the output could not be\n"
+    "     written\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this text\n"
