@@ -31,7 +31,8 @@ FUZZ_OPTIONS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DRELEVEL_T
 STAGE = sh scripts/test-stage.sh
 DEPS = sh scripts/ensure-deps.sh
 
-# The stages of `make test`, in order. A stage is a target that prints one line.
+# The stages of `make test`, in order. A stage is a target that prints one line, as
+# windows-test does too.
 TEST_STAGES = test-debug test-release test-sanitizers test-fuzz
 
 .PHONY: all deps configure build test $(TEST_STAGES) demo package bench fuzz fuzz-build clean \
