@@ -7,6 +7,7 @@
 #include "driver/run_state.h"
 #include "errors/error_trap.h"
 #include "host/host_platform.h"
+#include "host/run_report.h"
 
 namespace {
 
@@ -69,5 +70,6 @@ int main(int argc, char** argv) {
     relevel::RunState state(host.platform());
     int status = relevel::run_with_error_trap(state, relevel::main_sequence);
     host.console.restore();
+    relevel::write_run_report(state, host.dos);
     return status;
 }

@@ -81,6 +81,9 @@ public:
         inner.set_critical_vector(handler);
     }
     void close_all_files() override { inner.close_all_files(); }
+    bool name_has_rivals(std::string_view name, char& drive) override {
+        return inner.name_has_rivals(name, drive);
+    }
 
     DosServices& inner;
     std::vector<Call> calls;
