@@ -101,7 +101,7 @@ std::string ended_before_pass(const RunState& state, const PosixDos& dos) {
         return host_text_to_utf8(notes.written_path) + ": " + user_file_refusal(state) +
                "; nothing changed";
     }
-    return cp437_text_to_utf8(state.screen.message_line) + " (nothing changed)";
+    return "nothing changed: " + cp437_text_to_utf8(state.screen.message_line);
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     for (auto& s : arg_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     std::string cwd = options.cwd.string();
+    std::string stderr_path = options.stderr_path.string();
     bool drop = options.drop_root && geteuid() == 0;
 
     child_ = forkpty(&master_, nullptr, &initial_, &ws);
@@ -114,6 +115,11 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        if (!stderr_path.empty()) {
+            int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0 || dup2(err, 2) < 0) _exit(126);
+            ::close(err);
+        }
         if (drop && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
         execve(prog.c_str(), argv.data(), envp.data());
         _exit(127);

@@ -43,6 +43,7 @@ struct RunOptions {
     int rows = 25;
     int columns = 80;
     bool drop_root = false;  // run as nobody when the tests run as root (file modes apply)
+    std::filesystem::path stderr_path;  // standard error into this file, not the terminal
 };
 
 class PtyTerminal {
