@@ -37,9 +37,9 @@ std::string ecode_cause(uint16_t ecode, int host_error) {
     return "DOS error " + std::to_string(ecode & 0xFF);
 }
 
-// Where a name that led nowhere was looked for.
-std::string not_found_where(const PosixDos& dos, const std::string& dos_name) {
-    const DosNames& names = dos.names();
+}  // namespace
+
+std::string not_found_where(const DosNames& names, std::string_view dos_name) {
     const DosName name = parse_dos_name(dos_name);
     const char drive = name.drive != 0 ? name.drive : names.current_drive();
     const char letter = drive != 0 ? drive : 'C';
@@ -54,6 +54,8 @@ std::string not_found_where(const PosixDos& dos, const std::string& dos_name) {
     }
     return " in " + dir;
 }
+
+namespace {
 
 // What the records written so far mean for the other names of the file.
 std::string links_note(const DosNotes& notes) {
@@ -96,7 +98,7 @@ std::string ended_before_pass(const RunState& state, const PosixDos& dos) {
                "nothing changed";
     }
     if (!notes.name_found)
-        return name + ": not found" + not_found_where(dos, notes.dos_name) + "; nothing changed";
+        return name + ": not found" + not_found_where(dos.names(), notes.dos_name) + "; nothing changed";
     if (!notes.written_path.empty() && !user_file_refusal(state).empty()) {
         return host_text_to_utf8(notes.written_path) + ": " + user_file_refusal(state) +
                "; nothing changed";

@@ -43,9 +43,10 @@ struct ToolResult {
     std::string err;
 };
 
-// Runs a program to its end with stdin from /dev/null, collecting its output.
+// Runs a program to its end with stdin from /dev/null, collecting its output; env adds
+// NAME=value settings to the environment it inherits.
 inline ToolResult run_tool(const fs::path& program, const std::vector<std::string>& args,
-                           const fs::path& cwd = {}) {
+                           const fs::path& cwd = {}, std::vector<std::string> env = {}) {
     TempDir capture;
     fs::path out_path = capture.path() / "out", err_path = capture.path() / "err";
     std::vector<std::string> strings = {program.string()};
@@ -64,6 +65,7 @@ inline ToolResult run_tool(const fs::path& program, const std::vector<std::strin
         dup2(out, 1);
         dup2(err, 2);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        for (std::string& setting : env) putenv(setting.data());
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -19,6 +19,7 @@
 #include "host_common/emulated_pc.h"
 #include "host/posix_clock.h"
 #include "host/posix_dos.h"
+#include "host/run_report.h"
 #include "platform/run_time_error.h"
 #include "wcdata/bbs_config.h"
 #include "wcdata/layouts.h"
@@ -92,21 +93,6 @@ void open_user_file_read_only(RunState& state) {
     read_user_header(state);
 }
 
-// The setting that decides where the root of a DOS name's drive is.
-std::string drive_setting(const PosixDos& dos, std::string_view dos_name) {
-    char drive = parse_dos_name(dos_name).drive;
-    if (drive == 0) drive = dos.names().current_drive();
-    return std::string("RELEVEL_DRIVE_") + (drive != 0 ? drive : 'C');
-}
-
-// Where a rooted name on an unmapped drive was looked for, and what would settle it.
-std::string not_found_hint(const PosixDos& dos, std::string_view dos_name) {
-    if (!dos.names().root_is_guessed(parse_dos_name(dos_name))) return {};
-    return " under " + host_text_to_utf8(dos.names().current_dir()) +
-           " or a folder above it; " + drive_setting(dos, dos_name) +
-           " names the folder of its drive";
-}
-
 // Every file a user-file name could mean, and the setting that settles it.
 std::string rivals_text(std::string_view dos_name, const DosNameRules::Candidates& found) {
     std::string text = "user file " + cp437_text_to_utf8(dos_name) +
@@ -139,7 +125,7 @@ Census take_census(RunState& state, PosixDos& dos) {
     const std::string& path = state.bbs_config.user_file_path;
     if (!file_present(state, path))
         throw Stop{1, "user file " + cp437_text_to_utf8(path) + " not found" +
-                          not_found_hint(dos, path)};
+                          not_found_where(dos.names(), path)};
     DosNameRules::Candidates found = dos.candidates(path);
     if (found.paths.size() > 1) throw Stop{1, rivals_text(path, found)};
     c.user_file = found.paths.front();
