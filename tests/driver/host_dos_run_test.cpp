@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "driver_run.h"
@@ -84,13 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
 // A whole run in-process over the host DOS services from a main directory, with the
 // environment a test gives.
 struct HostRun {
-    HostRun(const fs::path& main_dir, std::map<std::string, std::string> env_vars = {})
+    using IoFor = std::function<HostIo(HostRun&)>;
+    HostRun(const fs::path& main_dir, std::map<std::string, std::string> env_vars = {},
+            const IoFor& io = [](HostRun&) { return system_io(); })
         : env(std::move(env_vars)),
-          dos(DosNames(main_dir.string(), [this](const std::string& name) -> std::optional<std::string> {
-              auto it = env.find(name);
-              if (it == env.end()) return std::nullopt;
-              return it->second;
-          })) {}
+          dos(DosNames(main_dir.string(),
+                       [this](const std::string& name) -> std::optional<std::string> {
+                           auto it = env.find(name);
+                           if (it == env.end()) return std::nullopt;
+                           return it->second;
+                       }),
+              io(*this)) {}
     int run(std::vector<std::string> typed) {
         driver.type(std::move(typed));
         return run_with_error_trap(state, main_sequence);
@@ -244,6 +250,41 @@ TEST(HostDosRunLargeFiles, AFileOf4GiBIsRefusedBeforeAnyRecord) {
     EXPECT_THAT(run.report(), ::testing::HasSubstr((tmp.path() / "DATA" / "ALLUSERS.DAT").string()));
 }
 
+// The line after the run: the other names a hard-linked user file has, and a pass a
+// signal ends part way, which a second run with the same answers finishes.
+TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
+    fakes::TempDir tmp("relevel-report");
+    const fs::path bbs = tmp.path() / "c" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"GUEST", {}}}},
+                      .allusers = two_previews});
+    const std::string users = (bbs / "ALLUSERS.DAT").string();
+    fs::create_hard_link(users, tmp.path() / "USERS.BAK");
+
+    // The first rewrite brings a SIGINT, which takes effect at the head of the next record.
+    HostRun interrupted(bbs, {}, [](HostRun& run) {
+        HostIo io = system_io();
+        io.pwrite = [&run](int fd, const void* buf, size_t n, off_t at) {
+            run.driver.signals.pending = SIGINT;
+            return ::pwrite(fd, buf, n, at);
+        };
+        return io;
+    });
+    EXPECT_EQ(interrupted.run({"preview", "guest"}), 128 + SIGINT);
+    EXPECT_EQ(interrupted.report(),
+              "relevel: ended by signal 2 at " + users +
+                  "; 1 user record modified before it; the file has 1 other name (hard link), "
+                  "which shares the change; run relevel again with the same answers");
+
+    HostRun again(bbs);
+    EXPECT_EQ(again.run({"preview", "guest"}), 0);
+    EXPECT_EQ(again.report(), "relevel: " + users +
+                                  ": 1 user record modified; the file has 1 other name (hard "
+                                  "link), which shares the change");
+    EXPECT_EQ(fakes::read_file(tmp.path() / "USERS.BAK"), converted(fakes::allusers_bytes(two_previews)));
+}
+
 TEST(HostDosRunMissing, UserFileNotUnderAnyAncestor) {
     fakes::TempDir tmp("relevel-driver");
     const fs::path main_dir = tmp.path() / "bbs";
@@ -256,6 +297,9 @@ TEST(HostDosRunMissing, UserFileNotUnderAnyAncestor) {
 
     EXPECT_EQ(run_with_error_trap(state, main_sequence), 1);
     EXPECT_EQ(run.text_on(22), "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info.");
+    EXPECT_EQ(run_report_line(state, dos),
+              "relevel: C:\\WC30\\ALLUSERS.DAT: not found under " + main_dir.string() +
+                  " or a folder above it (RELEVEL_DRIVE_C names the folder of drive C:); nothing changed");
 }
 
 }  // namespace

@@ -482,6 +482,7 @@ TEST_P(RelevelSmallTerminal, RefusesBeforeDrawing) {
     RunOptions o;
     o.rows = GetParam().first;
     o.columns = GetParam().second;
+    capture_stderr = false;  // the refusal is a line on standard error
     auto t = start(bbs, o);
     expect_exit(*t, 1);
     EXPECT_EQ(t->dump().find("╔"), std::string::npos) << t->dump();
