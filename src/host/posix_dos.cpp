@@ -345,6 +345,7 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
         failed(error, f->path, stopped_by);
         notes_.partial_write = true;
     }
+    if (done > 0) ++notes_.writes_landed;
     moved = static_cast<uint16_t>(done);
     f->position += static_cast<uint32_t>(done);
     return dos_ok();

@@ -65,6 +65,7 @@ struct DosNotes {
     std::string written_path;   // the file last opened with write access
     unsigned long written_links = 0;  // how many names (hard links) that file has
     bool partial_write = false;       // the last write may have landed in part
+    unsigned long writes_landed = 0;  // writes that changed bytes of a file
 };
 
 HostIo system_io();

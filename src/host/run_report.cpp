@@ -66,17 +66,19 @@ std::string links_note(const DosNotes& notes) {
            " the change";
 }
 
+// What a run that did not reach its summary had written.
 std::string modified_before(const RunState& state, const DosNotes& notes) {
+    if (notes.writes_landed == 0) return "; nothing changed";
     std::string text;
     if (state.modified_count > 0) {
         text += "; " + counted(state.modified_count, "user record", "user records") +
                 " modified before it" + links_note(notes);
     }
-    if (notes.partial_write) {
+    // A write that landed, wholly or in part, without being counted: the one that failed.
+    if (notes.partial_write || notes.writes_landed > static_cast<unsigned long>(state.modified_count)) {
         text += "; record " + std::to_string(state.record_number) +
                 " may be damaged -- compare it with your copy";
     }
-    if (state.modified_count == 0 && !notes.partial_write) text += "; nothing changed";
     return text;
 }
 

@@ -95,9 +95,8 @@ public:
     virtual void set_critical_vector(CriticalErrorHandler* handler) = 0;
     // Closes every file that the platform's own file services hold open.
     virtual void close_all_files() = 0;
-    // Whether name (NUL-terminated) could mean more than one file on this machine; when it
-    // can, drive gets the letter whose drive setting would settle it, or 0 when none would.
-    // A name that means one file or none gives false. Never fails.
+    // The host's query: true when name (NUL-terminated) could mean more than one file, and
+    // drive then gets the letter whose drive setting settles it, or 0; never fails.
     virtual bool name_has_rivals(std::string_view name, char& drive) = 0;
 };
 

@@ -123,6 +123,7 @@ struct Outcome {
     std::vector<Call> calls;  // as they reached the host
     bool handles_left = false;
     int faults_made = 0;
+    std::string report;  // the line after the run
 };
 
 class FaultInjection : public ::testing::Test {
@@ -147,6 +148,7 @@ protected:
         out.calls = recorder.calls;
         out.handles_left = !recorder.open_handles.empty();
         out.faults_made = faulty.faults_made;
+        out.report = run_report_line(state, posix);
         return out;
     }
 
@@ -240,6 +242,14 @@ TEST_F(FaultInjection, EveryCallOfAWholeRunFailingLeavesTheUserFileSafe) {
                 std::copy(new_field.begin(), new_field.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
             }
             EXPECT_EQ(after, expected);
+            // The line after the run never says nothing changed when something did, and
+            // names a record that a failed write may have reached.
+            if (after != original) {
+                EXPECT_THAT(out.report, ::testing::Not(::testing::HasSubstr("nothing changed")));
+            }
+            if (c.then_success && failing == Call::write) {
+                EXPECT_THAT(out.report, ::testing::HasSubstr(" may be damaged"));
+            }
             fs::remove_all(dir);
             if (::testing::Test::HasFailure()) return;
         }
