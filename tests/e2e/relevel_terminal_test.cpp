@@ -85,6 +85,15 @@ protected:
     }
     std::string stderr_text() const { return read_text(logs.path() / "stderr"); }
 
+    // Answers DONOR and PATRON, and cuts the wait before the pass short.
+    static void answer_donor_patron(PtyTerminal& t) {
+        ASSERT_TRUE(t.wait_for_text(10, old_prompt, 20)) << t.dump();
+        t.type("DONOR\r");
+        ASSERT_TRUE(t.wait_for_text(12, new_prompt, 20)) << t.dump();
+        t.type("PATRON\r");
+        t.type(" ");
+    }
+
     // Waits for the program to end and checks that it left the terminal as it found it.
     void expect_exit(PtyTerminal& t, int status, Deadline deadline = default_deadline) {
         auto st = t.wait_exit(deadline);
@@ -367,11 +376,7 @@ TEST_F(RelevelTerminal, ReadOnlyUserFileEndsWithTheECodeReport) {
     RunOptions o;
     o.drop_root = true;  // root would write it anyway
     auto t = start(bbs, o);
-    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
-    t->type("DONOR\r");
-    ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
-    t->type("PATRON\r");
-    t->type(" ");
+    ASSERT_NO_FATAL_FAILURE(answer_donor_patron(*t));
     expect_exit(*t, 2);
     const std::string report = "ECode error: 261, Element: 0";
     EXPECT_EQ(t->row_text(22, centre_column(report), centre_column(report) + 27), report)
@@ -412,11 +417,7 @@ TEST_F(RelevelTerminal, SearchOnlyBbsFolderFindsItsFilesByTheirNames) {
     RunOptions o;
     o.drop_root = true;  // root would list it anyway
     auto t = start(bbs, o);
-    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
-    t->type("DONOR\r");
-    ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
-    t->type("PATRON\r");
-    t->type(" ");
+    ASSERT_NO_FATAL_FAILURE(answer_donor_patron(*t));
     expect_exit(*t, 0, 30s);
     fs::permissions(bbs, fs::perms::owner_all);
     EXPECT_THAT(t->row_text(18), HasSubstr(" " + std::to_string(matched) + " user records modified."));
@@ -435,11 +436,7 @@ TEST_P(RelevelLocked, ByAnotherProgramGivesECode288) {
     ASSERT_GE(other, 0);
     ASSERT_EQ(posix_lock ? ::lockf(other, F_LOCK, 0) : ::flock(other, LOCK_EX), 0);
     auto t = start(bbs);
-    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
-    t->type("DONOR\r");
-    ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
-    t->type("PATRON\r");
-    t->type(" ");
+    ASSERT_NO_FATAL_FAILURE(answer_donor_patron(*t));
     expect_exit(*t, 2);
     ::close(other);
     const std::string report = "ECode error: 288, Element: 0";
