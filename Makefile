@@ -1,6 +1,7 @@
 # Wraps CMake and Ninja. `make demo` runs relevel on a sample BBS; `make test` runs every test,
 # then again under the sanitizers, then a short run of each fuzz target. `make bench` prints
 # the cost figures (BENCH_ARGS go to Google Benchmark); `make fuzz` fuzzes for longer.
+# `make windows` cross-builds for Windows; `make windows-test` runs its tests under Wine.
 BUILD ?= build/debug
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -15,7 +16,7 @@ BENCH_ARGS ?=
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:abort_on_error=0 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps configure build test demo bench fuzz fuzz-build clean
+.PHONY: all deps configure build test demo bench fuzz fuzz-build clean windows windows-test
 
 all: build
 
@@ -64,6 +65,17 @@ fuzz-build: deps
 
 fuzz: fuzz-build
 	$(SAN_ENV) sh fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The Windows cross-build (MinGW-w64) into $(WINDOWS_BUILD), and its tests under Wine.
+WINDOWS_BUILD ?= build/windows
+windows:
+	@sh scripts/ensure-deps.sh windows
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+windows-test: windows
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf build

@@ -1,6 +1,7 @@
-// Runs the benchmarks, then prints the figures that compare them: the pass against its
-// floor, the terminal output of a pass, the processor share of a wait and the peak memory
-// of a run on a small and on the largest user file.
+// Runs the benchmarks, then prints the figures that compare them: the pass against its two
+// floors on disk and on tmpfs, a whole run against a plain Python script, the terminal
+// output of a pass, the processor share of a wait and the peak memory of a run on a small
+// and on the largest user file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     struct Figures {
         double seconds = 0;
+        std::string label;
         std::map<std::string, double> counters;
     };
 
@@ -24,6 +26,7 @@ public:
             Figures f;
             f.seconds = run.GetAdjustedRealTime() /
                         benchmark::GetTimeUnitMultiplier(run.time_unit);
+            f.label = run.report_label;
             for (const auto& [name, counter] : run.counters) f.counters[name] = counter.value;
             figures[run.benchmark_name()] = f;
         }
@@ -54,14 +57,36 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\nCost figures\n");
-    const auto* pass = reporter.find("BM_conversion_pass/32767/real_time");
-    const auto* floor = reporter.find("BM_floor/32767/real_time");
-    if (pass && floor && floor->seconds > 0) {
-        std::printf("  pass over 32767 records of 1024 bytes: %.1f ms, floor %.1f ms, ratio %.2f (aim <= 1.30)\n",
-                    pass->seconds * 1e3, floor->seconds * 1e3, pass->seconds / floor->seconds);
+    const char* place_args[] = {"0", "1"};  // disk, tmpfs
+    const double pass_aims[] = {1.15, 1.30};
+    std::printf("  pass over 32767 records of 1024 bytes, against one pread per record and against\n"
+                "  1 MiB reads (both with the writes), medians of the per-round ratios:\n");
+    for (int i = 0; i < 2; ++i) {
+        const auto* f =
+            reporter.find(std::string("BM_pass_against_floors/") + place_args[i] + "/iterations:1/real_time");
+        if (!f) continue;
+        std::printf("    %-13s pass %.1f ms | one pread per record %.1f ms | 1 MiB reads %.1f ms\n",
+                    f->label.c_str(), counter(f, "pass_ms"), counter(f, "record_reads_ms"),
+                    counter(f, "large_reads_ms"));
+        std::printf("    %-13s ratio to one pread per record %.2f, to 1 MiB reads %.2f (aim <= %.2f), %.0f rounds\n",
+                    "", counter(f, "ratio_record_reads"), counter(f, "ratio_large_reads"), pass_aims[i],
+                    counter(f, "rounds"));
+        std::printf("    %-13s without the fsync: %.1f | %.1f | %.1f ms, ratios %.2f and %.2f\n", "",
+                    counter(f, "pass_nofsync_ms"), counter(f, "record_reads_nofsync_ms"),
+                    counter(f, "large_reads_nofsync_ms"), counter(f, "ratio_record_reads_nofsync"),
+                    counter(f, "ratio_large_reads_nofsync"));
+    }
+    std::printf("  whole run (start to exit, the pause skipped) against a durable Python script:\n");
+    for (const char* place : place_args) {
+        const auto* f = reporter.find(std::string("BM_end_to_end/") + place + "/iterations:1/real_time");
+        if (!f) continue;
+        std::printf("    %-13s relevel %6.1f ms, Python %6.1f ms, ratio %.2f (aim <= 0.50), %.0f rounds\n",
+                    f->label.c_str(), counter(f, "relevel_ms"), counter(f, "python_ms"),
+                    counter(f, "ratio"), counter(f, "rounds"));
     }
     for (const char* records : {"1000", "32767"}) {
-        const auto* p = reporter.find(std::string("BM_conversion_pass/") + records + "/real_time");
+        const auto* p = reporter.find(std::string("BM_terminal_output/") + records +
+                                      "/iterations:3/real_time");
         if (p)
             std::printf("  terminal output of a pass over %5s records: %.0f bytes (aim < 65536)\n",
                         records, counter(p, "terminal_bytes"));

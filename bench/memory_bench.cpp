@@ -1,27 +1,22 @@
 // The peak memory of a whole run of the real program as a child process, on a small user
 // file and on the largest one the record numbers allow (32767 records of 32767 bytes,
-// about 1 GiB, written sparse). The run keeps one record buffer, never the file, so both
-// figures should be about the same.
+// about 1 GiB, written sparse). The run keeps one record buffer and a read-ahead of fixed
+// size, never the file, so both figures should be about the same.
 //
 // The figure is the child's own high-water mark (VmHWM), read while it runs: the
 // resource usage that wait4 gives would also count the memory of this process, which the
 // child shares until its exec.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
 #include <time.h>
 
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "child.h"
 #include "fakes/wildcat_fixture.h"
 #include "user_file.h"
-
-extern char** environ;
 
 namespace relevel::bench {
 namespace {
@@ -41,25 +36,7 @@ long resident_high_water(pid_t pid) {
 // Runs the program in dir with the two answers on its input and the screen going to
 // /dev/null; gives its peak resident size in KiB and its exit status.
 long run_program(const std::string& dir, int& status) {
-    int answers[2];
-    if (::pipe(answers) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, answers[0], 0);
-    posix_spawn_file_actions_addclose(&actions, answers[1]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    char* argv[] = {const_cast<char*>(RELEVEL_BINARY), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, RELEVEL_BINARY, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(answers[0]);
-    if (rc != 0) throw std::runtime_error("cannot start " RELEVEL_BINARY);
-    const std::string typed = std::string(level_a) + "\n" + level_b + "\n";
-    if (::write(answers[1], typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
-        throw std::runtime_error("cannot type the answers");
-    ::close(answers[1]);
+    const pid_t pid = start_child({RELEVEL_BINARY}, dir, std::string(level_a) + "\n" + level_b + "\n");
     long peak = 0;
     int wstatus = 0;
     for (;;) {
@@ -71,7 +48,7 @@ long run_program(const std::string& dir, int& status) {
         const timespec pause{0, 1000000};  // polls a thousand times a second
         nanosleep(&pause, nullptr);
     }
-    status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    status = exit_status_of(wstatus);
     return peak;
 }
 
@@ -79,10 +56,7 @@ void BM_peak_memory(benchmark::State& st) {
     const auto records = static_cast<std::size_t>(st.range(0));
     const auto r = static_cast<std::size_t>(st.range(1));
     TempDir dir{"relevel-bench"};
-    fakes::write_file(dir.path(), "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "USERS\\"}));
-    fakes::write_file(dir.path(), "SECLEVEL.DAT",
-                      fakes::seclevel_bytes(std::vector<std::string>{level_b, level_other, "SYSOP"}));
-    std::filesystem::create_directories(dir.path() / "USERS");
+    write_bbs_files(dir.path());
     write_sparse_user_file(dir.path() / "USERS" / "ALLUSERS.DAT", records, r, 512);
     long peak = 0;
     int status = -1;

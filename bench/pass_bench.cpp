@@ -1,15 +1,17 @@
 // The conversion pass over ALLUSERS.DAT through the host DOS layer with the terminal
-// console writing to /dev/null, next to a floor that does the least the job needs: one
-// pread per record, one pwrite per matching record and one fsync, no display.
+// console writing to /dev/null, measured side by side with the two floors of floors.h on
+// the same file: on disk and on tmpfs, with the closing fsync and without it (the
+// program's flush on close made a no-op), so that the ratio without it shows what the
+// program itself adds.
 //
-// The records carry level_a or level_other; each iteration renames level_a to level_b or
-// back again, so that every iteration rewrites the same quarter of the records. The
+// The records carry level_a or level_other; each run renames the level the file carries
+// to the other one, so that every run rewrites the same quarter of the records. The
 // clock makes the one-second wait before the record loop take no time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,19 +21,18 @@
 #include "errors/program_end.h"
 #include "fakes/scripted_clock.h"
 #include "fakes/scripted_hardware.h"
-#include "fakes/test_console.h"
 #include "fakes/tone_recorder.h"
+#include "floors.h"
 #include "host/posix_dos.h"
 #include "host/posix_signals.h"
 #include "host/terminal_console.h"
+#include "rounds.h"
 #include "user_file.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 
 namespace relevel::bench {
 namespace {
-
-constexpr std::size_t pass_record_length = 1024;
 
 struct Fd {
     explicit Fd(const char* path, int flags) : fd(::open(path, flags)) {}
@@ -43,7 +44,8 @@ struct Fd {
 
 // The pass, once: from the screen set-up to the summary, as convert_user_database does it.
 // Gives the bytes the renderer sent.
-std::size_t run_pass(const std::string& dir, bool forward) {
+std::size_t run_pass(const std::string& dir, const std::string& from, const std::string& to,
+                     bool durable) {
     PosixSignals signals;
     Fd null_in("/dev/null", O_RDONLY);
     Fd null_out("/dev/null", O_WRONLY);
@@ -51,11 +53,14 @@ std::size_t run_pass(const std::string& dir, bool forward) {
     fakes::ScriptedClock clock;
     fakes::ToneRecorder tones;
     fakes::ScriptedHardware hardware = fakes::ScriptedHardware::vga_colour();
-    PosixDos dos(DosNames(dir, [](const std::string&) { return std::optional<std::string>(); }));
+    HostIo io = system_io();
+    if (!durable) io.fsync = [](int) { return 0; };
+    PosixDos dos(DosNames(dir, [](const std::string&) { return std::optional<std::string>(); }),
+                 io);
     RunState state(Platform{console, clock, tones, hardware, dos, signals});
     state.bbs_config.user_file_path = "ALLUSERS.DAT";
-    state.old_level = forward ? level_a : level_b;
-    state.new_level = forward ? level_b : level_a;
+    state.old_level = from;
+    state.new_level = to;
     state.new_level_field = make_counted_field(state.new_level, allusers_layout::level_width);
     try {
         convert_user_database(state);
@@ -66,62 +71,79 @@ std::size_t run_pass(const std::string& dir, bool forward) {
     return console.renderer().bytes_sent();
 }
 
-// The floor: the same records read and rewritten with the least the job needs.
-void floor_pass(const std::string& path, bool forward) {
-    using namespace allusers_layout;
-    const std::string from = make_counted_field(forward ? level_a : level_b, level_width);
-    const std::string to = make_counted_field(forward ? level_b : level_a, level_width);
-    int fd = ::open(path.c_str(), O_RDWR);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    std::vector<uint8_t> record(pass_record_length);
-    const auto r = static_cast<off_t>(record.size());
-    for (off_t n = 1;; ++n) {
-        if (::pread(fd, record.data(), record.size(), n * r) != r) break;
-        const bool active = record[0] == 0 && record[1] == 0 && record[2] == 0 && record[3] == 0;
-        const auto length = static_cast<uint8_t>(from[0]);
-        if (active && record[user_name_offset] != 0 && record[level_offset] == length &&
-            std::memcmp(record.data() + level_offset + 1, from.data() + 1, length) == 0) {
-            std::memcpy(record.data() + level_offset, to.data(), to.size());
-            if (::pwrite(fd, record.data(), record.size(), n * r) != r)
-                throw std::runtime_error("cannot write " + path);
+// The file's level, flipped by every run that converts it.
+struct Flip {
+    std::string from() const { return carries_a ? level_a : level_b; }
+    std::string to() const { return carries_a ? level_b : level_a; }
+    void done() { carries_a = !carries_a; }
+    bool carries_a = true;
+};
+
+enum Program { pass, record_reads, large_reads, program_count };
+constexpr const char* program_names[] = {"pass", "record_reads", "large_reads"};
+
+// Each program with and without the fsync, alternated on one file over the rounds.
+void BM_pass_against_floors(benchmark::State& st) {
+    const Place place = places()[static_cast<std::size_t>(st.range(0))];
+    TempDir dir{"relevel-bench", place.dir};
+    const std::filesystem::path file = dir.path() / "ALLUSERS.DAT";
+    write_user_file(file, pass_records, pass_record_length);
+    Flip flip;
+    std::vector<std::function<double()>> programs;
+    for (bool durable : {true, false}) {
+        for (int p = 0; p < program_count; ++p) {
+            programs.push_back([&, p, durable] {
+                settle(file);
+                const FloorMatch match(flip.from(), flip.to());
+                const double s = seconds_of([&] {
+                    if (p == pass)
+                        run_pass(dir.path().string(), flip.from(), flip.to(), durable);
+                    else if (p == record_reads)
+                        floor_record_reads(file.string(), pass_record_length, match, durable);
+                    else
+                        floor_large_reads(file.string(), pass_record_length, match, durable);
+                });
+                flip.done();
+                return s;
+            });
         }
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) throw std::runtime_error("cannot flush " + path);
+    std::vector<std::vector<double>> times;
+    for (auto _ : st) {
+        for (const auto& run : programs) run();  // warms the cache and the code
+        times = alternate(programs, comparison_rounds);
+    }
+    for (int p = 0; p < program_count; ++p) {
+        const std::string name = program_names[p];
+        st.counters[name + "_ms"] = median(times[p]) * 1e3;
+        st.counters[name + "_nofsync_ms"] = median(times[program_count + p]) * 1e3;
+    }
+    for (int p : {record_reads, large_reads}) {
+        const std::string name = program_names[p];
+        st.counters["ratio_" + name] = median_ratio(times[pass], times[p]);
+        st.counters["ratio_" + name + "_nofsync"] =
+            median_ratio(times[program_count + pass], times[program_count + p]);
+    }
+    st.counters["rounds"] = comparison_rounds;
+    st.SetLabel(std::string(place.name) + " (" + file_system_of(place.dir) + ")");
 }
 
-void BM_conversion_pass(benchmark::State& st) {
+// The terminal output of a pass follows the frame rate, not the number of records.
+void BM_terminal_output(benchmark::State& st) {
     TempDir dir{"relevel-bench"};
     const auto records = static_cast<std::size_t>(st.range(0));
     write_user_file(dir.path() / "ALLUSERS.DAT", records, pass_record_length);
-    bool forward = true;
+    Flip flip;
     std::size_t bytes = 0;
     for (auto _ : st) {
-        bytes = run_pass(dir.path().string(), forward);
-        forward = !forward;
+        bytes = run_pass(dir.path().string(), flip.from(), flip.to(), true);
+        flip.done();
     }
-    st.counters["records"] = static_cast<double>(records);
     st.counters["terminal_bytes"] = static_cast<double>(bytes);
-    st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
-void BM_floor(benchmark::State& st) {
-    TempDir dir{"relevel-bench"};
-    const auto records = static_cast<std::size_t>(st.range(0));
-    const std::string path = (dir.path() / "ALLUSERS.DAT").string();
-    write_user_file(path, records, pass_record_length);
-    bool forward = true;
-    for (auto _ : st) {
-        floor_pass(path, forward);
-        forward = !forward;
-    }
-    st.counters["records"] = static_cast<double>(records);
-    st.SetItemsProcessed(st.iterations() * st.range(0));
-}
-
-// The full-size file for the ratio, and a small one to show that the terminal output
-// follows the frame rate, not the number of records.
-BENCHMARK(BM_conversion_pass)->Arg(32767)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_floor)->Arg(32767)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_pass_against_floors)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_terminal_output)->Arg(1000)->Arg(32767)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace relevel::bench

@@ -23,6 +23,20 @@ constexpr const char* level_other = "REGULAR";
 
 using fakes::TempDir;
 
+// The records of the pass figures: 32767 records (the most the record numbers reach) of
+// 1024 bytes, about 32 MiB.
+constexpr std::size_t pass_records = 32767;
+constexpr std::size_t pass_record_length = 1024;
+
+// MAKEWILD.DAT and SECLEVEL.DAT of a BBS in dir whose users lie in dir/USERS, where
+// level_a has been renamed to level_b.
+inline void write_bbs_files(const std::filesystem::path& dir) {
+    fakes::write_file(dir, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "USERS\\"}));
+    fakes::write_file(dir, "SECLEVEL.DAT",
+                      fakes::seclevel_bytes(std::vector<std::string>{level_b, level_other, "SYSOP"}));
+    std::filesystem::create_directories(dir / "USERS");
+}
+
 // ALLUSERS.DAT of `records` active users of record length r, every fourth carrying level_a.
 inline void write_user_file(const std::filesystem::path& file, std::size_t records, std::size_t r) {
     fakes::AllusersSpec spec;

@@ -84,6 +84,12 @@ HostIo system_io() {
         },
         [](int fd) { return ::fsync(fd); },
         [](int fd, struct stat* st) { return ::fstat(fd, st); },
+        [] {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+            return static_cast<uint64_t>(now.tv_sec) * 1000 +
+                   static_cast<uint64_t>(now.tv_nsec) / 1000000;
+        },
     };
 }
 
@@ -109,6 +115,17 @@ PosixDos::OpenFile* PosixDos::file(uint16_t handle) {
     size_t index = handle - first_handle;
     if (index >= files_.size() || !files_[index]) return nullptr;
     return &*files_[index];
+}
+
+ReadAhead PosixDos::read_ahead_on(int fd) {
+    return ReadAhead(
+        [this, fd](uint64_t offset, uint8_t* out, size_t count) -> int64_t {
+            ssize_t n;
+            while ((n = io_.pread(fd, out, count, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+            }
+            return n;
+        },
+        [this] { return io_.monotonic_ms(); });
 }
 
 bool PosixDos::retry_after_device_error(uint16_t critical_code, int& attempts) {
@@ -236,6 +253,7 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
         notes_.partial_write = false;
     }
     OpenFile opened{fd, 0, writable, path};
+    if (access != access_write) opened.read_ahead.emplace(read_ahead_on(fd));
     if (index == files_.size()) {
         files_.emplace_back(opened);
     } else {
@@ -273,6 +291,13 @@ DosResult PosixDos::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint1
     OpenFile* f = file(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     size_t wanted = std::min<size_t>(count, UINT32_MAX - f->position);
+    if (f->read_ahead) {
+        if (std::optional<size_t> n = f->read_ahead->read(f->position, buffer, wanted)) {
+            moved = static_cast<uint16_t>(*n);
+            f->position += static_cast<uint32_t>(*n);
+            return dos_ok();
+        }
+    }
     int attempts = 0;
     for (;;) {
         ssize_t n = io_.pread(f->fd, buffer, wanted, static_cast<off_t>(f->position));
@@ -301,6 +326,7 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
     // A count of 0 moves nothing here; it never truncates the file.
     const size_t wanted = std::min<size_t>(count, UINT32_MAX - f->position);
     const off_t at = static_cast<off_t>(f->position);
+    bool allocated = false;
     if (wanted > 0) {
         // The blocks of the whole range first: a full disk then fails the write before any
         // byte moves. A file system that cannot allocate ahead leaves it to the restore.
@@ -311,11 +337,20 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
         if (rc != 0 && (errno == ENOSPC || errno == EDQUOT)) {
             return failed(dos_err::disk_full, f->path, errno);
         }
+        allocated = rc == 0;
     }
-    // The bytes the write replaces, to put back should only part of it land.
+    // The bytes the write replaces, to put back should only part of it land: from the
+    // read-ahead, which still holds a record rewritten after its read, or else from the file
+    // when the blocks could not be allocated. A write into allocated blocks finds room
+    // (a copy-on-write file system aside, whose restore would want new blocks too).
     std::vector<uint8_t> original(wanted);
-    ssize_t kept;
-    while ((kept = io_.pread(f->fd, original.data(), wanted, at)) < 0 && errno == EINTR) {
+    ssize_t kept = -1;
+    if (std::optional<size_t> n =
+            f->read_ahead ? f->read_ahead->read(f->position, original.data(), wanted) : std::nullopt) {
+        kept = static_cast<ssize_t>(*n);
+    } else if (!allocated) {
+        while ((kept = io_.pread(f->fd, original.data(), wanted, at)) < 0 && errno == EINTR) {
+        }
     }
 
     size_t done = 0;
@@ -345,6 +380,7 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
         failed(error, f->path, stopped_by);
         notes_.partial_write = true;
     }
+    if (f->read_ahead) f->read_ahead->written(f->position, buffer, done);
     if (done > 0) ++notes_.writes_landed;
     moved = static_cast<uint16_t>(done);
     f->position += static_cast<uint32_t>(done);

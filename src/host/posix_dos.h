@@ -11,9 +11,12 @@
 //   program holds a lock of either kind. Deny-none takes none. Only regular files open: a
 //   directory or a device gives 5, and so does a write open of a file without the owner's
 //   write permission (the read-only attribute).
-// - Each handle keeps its position: a move is bookkeeping, a transfer is one positioned
-//   host call. A move whose result lies outside 0..4 GiB-1 fails with 131 (negative seek)
-//   and leaves the position as it was.
+// - Each handle keeps its position: a move is bookkeeping, a write is one positioned host
+//   call. A move whose result lies outside 0..4 GiB-1 fails with 131 (negative seek) and
+//   leaves the position as it was.
+// - A handle with read access reads through a read-ahead (host_common/read_ahead.h): reads
+//   going forward through the file are served from one host read of 256 KiB, and what a
+//   write puts in the file is put in the buffer too. Other reads are one host call each.
 // - A write lands whole or not at all: the blocks of its range are allocated first, so a
 //   full disk fails it (39) before any byte moves; where that cannot be assured and the
 //   disk fills part way, the bytes that landed are put back and the write fails. Only when
@@ -40,18 +43,21 @@
 #include <vector>
 
 #include "host/dos_names.h"
+#include "host_common/read_ahead.h"
 #include "platform/dos_services.h"
 
 namespace relevel {
 
-// The host calls on open descriptors (transfers, allocation, flush, status), replaceable
-// for tests.
+// The host calls on open descriptors (transfers, allocation, flush, status), and the
+// clock the read-ahead is aged by; replaceable for tests.
 struct HostIo {
     std::function<ssize_t(int fd, void* buf, size_t count, off_t offset)> pread;
     std::function<ssize_t(int fd, const void* buf, size_t count, off_t offset)> pwrite;
     std::function<int(int fd, int mode, off_t offset, off_t length)> fallocate;
     std::function<int(int fd)> fsync;
     std::function<int(int fd, struct stat* st)> fstat;
+    // Milliseconds of a coarse monotonic clock.
+    std::function<uint64_t()> monotonic_ms;
 };
 
 // What the services remember for the line the run ends with on standard error.
@@ -111,6 +117,7 @@ private:
         uint32_t position = 0;
         bool writable = false;
         std::string path;
+        std::optional<ReadAhead> read_ahead = std::nullopt;  // for a handle with read access
     };
     struct FoundEntry {
         std::string name;
@@ -125,6 +132,8 @@ private:
     };
 
     OpenFile* file(uint16_t handle);
+    // The read-ahead of a handle on fd: its reads go through io_.pread, again after EINTR.
+    ReadAhead read_ahead_on(int fd);
     // The critical-error path for a device-level failure: true when the call is to be retried.
     bool retry_after_device_error(uint16_t critical_code, int& attempts);
     // Makes a host call that gives -1 and errno on failure, again after EINTR or a retry

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "driver_run.h"
 #include "fakes/temp_dir.h"
@@ -283,6 +284,51 @@ TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
                                   ": 1 user record modified; the file has 1 other name (hard "
                                   "link), which shares the change");
     EXPECT_EQ(fakes::read_file(tmp.path() / "USERS.BAK"), converted(fakes::allusers_bytes(two_previews)));
+}
+
+// The pass reads the user file through the read-ahead: a few host reads for the whole
+// file, not one per record, and every matching record still rewritten in place.
+TEST(HostDosRunReads, AboutOneHostReadPerBlockOfTheUserFile) {
+    fakes::TempDir tmp("relevel-driver");
+    constexpr std::size_t users = 4096;
+    constexpr std::size_t r = 1024;  // the file is 16 blocks of read-ahead
+    fakes::AllusersSpec spec{.record_length = r};
+    for (std::size_t i = 0; i < users; ++i)
+        spec.users.push_back({.name = "USER " + std::to_string(i), .level = i % 4 ? "GUEST" : "PREVIEW"});
+    fakes::write_file(tmp.path(), "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "USERS\\"}));
+    fakes::write_file(tmp.path(), "SECLEVEL.DAT",
+                      fakes::seclevel_bytes(std::vector<std::string>{"NEWUSER", "GUEST", "REGULAR"}));
+    const fakes::Bytes before = fakes::allusers_bytes(spec);
+    fakes::write_file(tmp.path() / "USERS", "ALLUSERS.DAT", before);
+
+    std::size_t host_reads = 0;
+    std::size_t record_reads = 0;  // host reads of one record's length
+    HostIo io = system_io();
+    io.pread = [&](int fd, void* buf, size_t n, off_t off) {
+        ++host_reads;
+        record_reads += n == r;
+        return ::pread(fd, buf, n, off);
+    };
+    io.monotonic_ms = [] { return uint64_t{0}; };  // a loaded machine must not age the buffer
+    PosixDos dos(DosNames(tmp.path().string(), [](const std::string&) { return std::nullopt; }), io);
+    DriverRun run;
+    Platform platform{run.console, run.clock, run.tones, run.hardware, dos, run.signals};
+    RunState state(platform);
+    run.type({"preview", "guest"});
+
+    EXPECT_EQ(run_with_error_trap(state, main_sequence), 0);
+    EXPECT_EQ(run.text_on(18), std::to_string(users / 4) + " user records modified.");
+    // 17 blocks (the last one short), and a few reads more: MAKEWILD.DAT, SECLEVEL.DAT,
+    // the header and record 1 on their own, and the reads that find the ends of the files.
+    // One read per record would be over 4096.
+    EXPECT_LE(host_reads, users * r / ReadAhead::capacity + 10) << host_reads;
+    EXPECT_LE(record_reads, 1u) << "records are not read one by one";
+    fakes::Bytes want = before;
+    const std::string field = "\x05GUEST     ";
+    for (std::size_t n = 1; n <= users; n += 4)
+        std::copy(field.begin(), field.end(),
+                  want.begin() + static_cast<std::ptrdiff_t>(n * r + allusers_layout::level_offset));
+    EXPECT_TRUE(fakes::read_file(tmp.path() / "USERS" / "ALLUSERS.DAT") == want);
 }
 
 TEST(HostDosRunMissing, UserFileNotUnderAnyAncestor) {

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh directory under the system's temporary directory, removed with all it holds.
+// A fresh directory under the system's temporary directory (or another), removed with all
+// it holds.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -12,9 +13,9 @@ namespace relevel::fakes {
 class TempDir {
 public:
     // The directory is named prefix-XXXXXX; its path is canonical (no symbolic links).
-    explicit TempDir(const std::string& prefix = "relevel") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    explicit TempDir(const std::string& prefix = "relevel",
+                     const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+        std::string pattern = (parent / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = std::filesystem::canonical(pattern);
     }

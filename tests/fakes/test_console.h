@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "host/offscreen_console.h"
+#include "host_common/offscreen_console.h"
 #include "platform/signals.h"
 
 namespace relevel::fakes {

@@ -1,14 +1,32 @@
 #include "host_common/cp437.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 namespace relevel {
 namespace {
 
-std::string iconv_ibm437_to_utf8(uint8_t byte) {
+// The system's own IBM437 table, UTF-8 encoded; empty when it has none.
+#ifdef _WIN32
+std::string system_ibm437_to_utf8(uint8_t byte) {
+    constexpr UINT ibm437 = 437;
+    const char in[1] = {static_cast<char>(byte)};
+    wchar_t wide[2] = {};
+    int n = MultiByteToWideChar(ibm437, MB_ERR_INVALID_CHARS, in, 1, wide, 2);
+    char out[8] = {};
+    int m = n == 1 ? WideCharToMultiByte(CP_UTF8, 0, wide, 1, out, sizeof out, nullptr, nullptr)
+                   : 0;
+    return std::string(out, static_cast<std::size_t>(m));
+}
+#else
+std::string system_ibm437_to_utf8(uint8_t byte) {
     iconv_t cd = iconv_open("UTF-8", "IBM437");
     if (cd == reinterpret_cast<iconv_t>(-1)) return {};
     char in[1] = {static_cast<char>(byte)};
@@ -22,14 +40,13 @@ std::string iconv_ibm437_to_utf8(uint8_t byte) {
     if (rc == static_cast<size_t>(-1)) return {};
     return std::string(out, out_p);
 }
+#endif
 
 TEST(Cp437, UpperHalfMatchesTheSystemsIbm437AndTypesBack) {
-    iconv_t probe = iconv_open("UTF-8", "IBM437");
-    ASSERT_NE(probe, reinterpret_cast<iconv_t>(-1)) << "the system's iconv lacks IBM437";
-    iconv_close(probe);
+    ASSERT_FALSE(system_ibm437_to_utf8(0xC9).empty()) << "the system has no IBM437 table";
     for (int b = 128; b < 256; ++b) {
         SCOPED_TRACE(b);
-        std::string expected = iconv_ibm437_to_utf8(static_cast<uint8_t>(b));
+        std::string expected = system_ibm437_to_utf8(static_cast<uint8_t>(b));
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(cp437_to_utf8(static_cast<uint8_t>(b)), expected);
         EXPECT_EQ(utf8_to_cp437(expected), std::optional<uint8_t>(b));

@@ -1,0 +1,92 @@
+// A whole run of the real program, from its start to its exit, side by side with a plain
+// durable Python script (plain_convert.py) doing the same rename on the same user file,
+// alternated over the rounds, on disk and on tmpfs. The program gets its two answers on
+// its input and draws to /dev/null; the one-second pause before the pass is skipped by
+// skip_waits.cpp, preloaded into it.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "fakes/wildcat_fixture.h"
+#include "rounds.h"
+#include "user_file.h"
+
+namespace relevel::bench {
+namespace {
+
+// The number of records that carry `level` (the floors' rule, by the fixture's layout).
+std::size_t records_with(const std::filesystem::path& file, const std::string& level) {
+    const fakes::Bytes bytes = fakes::read_file(file);
+    std::size_t n = 0;
+    for (std::size_t at = pass_record_length; at + pass_record_length <= bytes.size();
+         at += pass_record_length) {
+        const uint8_t* level_field = bytes.data() + at + allusers_layout::level_offset;
+        n += level_field[0] == level.size() &&
+             std::equal(level.begin(), level.end(), level_field + 1);
+    }
+    return n;
+}
+
+void BM_end_to_end(benchmark::State& st) {
+    const Place place = places()[static_cast<std::size_t>(st.range(0))];
+    TempDir dir{"relevel-bench", place.dir};
+    write_bbs_files(dir.path());
+    const std::filesystem::path file = dir.path() / "USERS" / "ALLUSERS.DAT";
+    write_user_file(file, pass_records, pass_record_length);
+    const std::size_t matches = records_with(file, level_a);
+
+    // Each run renames the level the file carries to the other one; SECLEVEL.DAT is made
+    // to hold the new name and not the old, as relevel asks.
+    bool carries_a = true;
+    auto from = [&] { return std::string(carries_a ? level_a : level_b); };
+    auto to = [&] { return std::string(carries_a ? level_b : level_a); };
+    int relevel_status = 0;
+    auto relevel = [&] {
+        fakes::write_file(dir.path(), "SECLEVEL.DAT",
+                          fakes::seclevel_bytes(std::vector<std::string>{to(), level_other, "SYSOP"}));
+        settle(file);
+        const double s = seconds_of([&] {
+            relevel_status = wait_child(start_child({RELEVEL_BINARY}, dir.path().string(),
+                                                    from() + "\n" + to() + "\n",
+                                                    {"LD_PRELOAD=" RELEVEL_SKIP_WAITS}));
+        });
+        carries_a = !carries_a;
+        return s;
+    };
+    int python_status = 0;
+    auto python = [&] {
+        settle(file);
+        const double s = seconds_of([&] {
+            python_status = wait_child(start_child(
+                {RELEVEL_PYTHON, RELEVEL_PLAIN_SCRIPT, file.string(), from(), to()},
+                dir.path().string(), ""));
+        });
+        carries_a = !carries_a;
+        return s;
+    };
+    std::vector<std::vector<double>> times;
+    for (auto _ : st) {
+        relevel();  // each once, checked: the file carries level_a again after both
+        const bool relevel_converted = relevel_status == 0 && records_with(file, level_b) == matches;
+        python();
+        const bool python_converted = python_status == 0 && records_with(file, level_a) == matches;
+        if (!relevel_converted || !python_converted) {
+            st.SkipWithError(relevel_converted ? "the script did not convert the file"
+                                               : "relevel did not convert the file");
+            return;
+        }
+        times = alternate({relevel, python}, comparison_rounds);
+    }
+    st.counters["relevel_ms"] = median(times[0]) * 1e3;
+    st.counters["python_ms"] = median(times[1]) * 1e3;
+    st.counters["ratio"] = median_ratio(times[0], times[1]);
+    st.counters["rounds"] = comparison_rounds;
+    st.SetLabel(std::string(place.name) + " (" + file_system_of(place.dir) + ")");
+}
+
+BENCHMARK(BM_end_to_end)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace relevel::bench

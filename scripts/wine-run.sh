@@ -1,0 +1,51 @@
+#!/bin/sh
+# Runs a Windows program under Wine, headless, in a Wine prefix of its own.
+#   wine-run.sh PREFIX [--console] PROGRAM [ARGUMENTS...]
+# The prefix is made on first use, quietly (no Gecko or Mono installer, no window); runs
+# that start together wait for one another meanwhile. Without --console the program gets
+# no console, its input is /dev/null and its output goes where this script's goes. With
+# --console it runs in a pseudo-terminal of 80x25, where plain `wine` gives it a real
+# Windows console; what the console shows stays there, and the program's standard output
+# and error, redirected to files, are passed on afterwards. The exit status is the
+# program's.
+set -eu
+prefix=$1
+shift
+console=no
+if [ "${1:-}" = "--console" ]; then
+    console=yes
+    shift
+fi
+
+export WINEPREFIX="$prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+if [ ! -f "$prefix/.initialised" ]; then
+    mkdir -p "$prefix"
+    flock "$prefix.lock" sh -c '
+        [ -f "$WINEPREFIX/.initialised" ] && exit 0
+        wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.initialised"'
+fi
+
+if [ "$console" = no ]; then
+    exec wine "$@" </dev/null
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+command="stty rows 25 cols 80 2>/dev/null; exec wine"
+for arg in "$@"; do
+    command="$command '$(printf '%s' "$arg" | sed "s/'/'\\\\''/g")'"
+done
+# script's input is a pipe that never ends: at the end of its input script would type
+# the terminal's end-of-file character, which the console would take as a key.
+mkfifo "$work/input"
+exec 3<>"$work/input"
+status=0
+script -qec "$command >'$work/out' 2>'$work/err'" /dev/null <&3 >/dev/null || status=$?
+exec 3>&-
+cat "$work/out"
+cat "$work/err" >&2
+exit "$status"

@@ -1,0 +1,65 @@
+#pragma once
+// The read-ahead of one open file: reads that go forward through the file are served from
+// one large host read, aligned to the page, instead of a host read each. Bytes written
+// through the same handle are put into the buffer as they go to the file, so a later read
+// sees them. A buffer older than max_age_ms is read afresh before it serves a read: while
+// the program was stopped, or a terminal or disk stalled it, another program may have
+// changed the file, and a record must not be written back from a copy that old.
+//
+// The first read of a handle, and any read that does not begin where the one before it
+// ended or inside the buffer, goes to the file on its own: a read here and there needs no
+// read-ahead. A read-ahead that fails is dropped, and the reads inside its range go to the
+// file on their own, so that an error is met, and reported, by the read of the record it
+// lies in.
+//
+// No operating-system calls: the host hands over its positioned read and its clock.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace relevel {
+
+class ReadAhead {
+public:
+    // Reads up to count bytes at offset into out: the number read (0 at the end of the
+    // file), or -1 when the read failed.
+    using Reader = std::function<int64_t(uint64_t offset, uint8_t* out, std::size_t count)>;
+    // A coarse monotonic clock in milliseconds (it goes on while the process is stopped).
+    using Clock = std::function<uint64_t()>;
+
+    static constexpr std::size_t capacity = 256 * 1024;
+    static constexpr std::size_t alignment = 4096;
+    static constexpr uint64_t max_age_ms = 20;
+    // The longest read served: one that begins anywhere in an aligned block fits the buffer.
+    static constexpr std::size_t largest_read = capacity - alignment + 1;
+
+    ReadAhead(Reader reader, Clock clock);
+
+    // Serves a read of count bytes at offset: the number of bytes put into out (fewer only
+    // at the end of the file), or nullopt when the caller is to read them from the file.
+    std::optional<std::size_t> read(uint64_t offset, uint8_t* out, std::size_t count);
+    // Takes in the count bytes just written to the file at offset.
+    void written(uint64_t offset, const uint8_t* data, std::size_t count);
+
+private:
+    // Whole, or up to the end of the file, within the buffer.
+    bool holds(uint64_t offset, std::size_t count) const;
+    // Reads the block that offset lies in; false (and nothing held) when a read failed.
+    bool fill(uint64_t offset);
+    void drop();
+
+    Reader reader_;
+    Clock clock_;
+    std::vector<uint8_t> data_;    // capacity bytes once the first fill is made
+    uint64_t start_ = 0;           // the file offset of data_[0]
+    std::size_t size_ = 0;         // the bytes held from start_
+    bool at_end_ = false;          // the file ended at start_ + size_ when it was read
+    uint64_t filled_at_ = 0;       // the clock at the end of that read
+    std::optional<uint64_t> next_; // where the read that follows on from the last one begins
+    uint64_t failed_start_ = 0;    // the range of the last read-ahead that failed
+    uint64_t failed_end_ = 0;
+};
+
+}  // namespace relevel

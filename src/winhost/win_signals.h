@@ -1,0 +1,48 @@
+#pragma once
+// Ctrl-C, Ctrl-Break and the end of the console as the program sees them. A handler
+// installed with SetConsoleCtrlHandler turns each into a pending terminating signal that
+// the program takes at its next input, wait or record (honour_signals), numbered as the
+// POSIX signal it stands for, so that the run ends with the same exit status as on Linux:
+//
+//   Ctrl-C                      2  SIGINT    status 130
+//   Ctrl-Break                  3  SIGQUIT   status 131  (the console's second interrupt
+//                                                        key, as Ctrl-\ is a terminal's)
+//   console window closed       1  SIGHUP    status 129  (the terminal is gone)
+//   log-off, system shutdown   15  SIGTERM   status 143
+//
+// Windows ends the process when the handler of a closing console returns, and a few
+// seconds later in any case; the handler therefore holds it, so that the main thread can
+// end the run through its orderly end (the user file closed, the console restored).
+#include <windows.h>
+
+#include "platform/signals.h"
+
+namespace relevel {
+
+namespace console_signal {
+constexpr int hang_up = 1;
+constexpr int interrupt = 2;
+constexpr int quit = 3;
+constexpr int terminate = 15;
+}  // namespace console_signal
+
+// The signal a console control event stands for (console_signal), or 0 for another.
+int console_signal_of(DWORD control);
+
+class WinSignals final : public Signals {
+public:
+    // Installs the handler; the destructor removes it. One at a time.
+    WinSignals();
+    ~WinSignals() override;
+    WinSignals(const WinSignals&) = delete;
+    WinSignals& operator=(const WinSignals&) = delete;
+
+    // The first pending signal in the order interrupt, terminate, hang-up, quit, or 0;
+    // taking it clears every pending one.
+    int take_pending() override;
+    // An event that is set when a signal arrives, for waits that end at once on one; it
+    // is reset when the signal is taken.
+    HANDLE wake_event() const;
+};
+
+}  // namespace relevel
