@@ -54,6 +54,7 @@ DirectoryAccess::Kind PosixDirectory::kind(const std::string& path) const {
 }
 
 DosNames::DosNames(std::string current_dir, const EnvLookup& env)
-    : DosNameRules(current_dir, drive_roots(current_dir, env), std::make_unique<PosixDirectory>()) {}
+    : DosNameRules(current_dir, drive_roots(current_dir, env),
+                   std::make_unique<PosixDirectory>()) {}
 
 }  // namespace relevel

@@ -188,7 +188,8 @@ uint16_t lock_whole_file(int fd) {
         }
     }
     if (rc == 0) return 0;
-    if (errno == EWOULDBLOCK || errno == EAGAIN || errno == EACCES) return dos_err::sharing_violation;
+    if (errno == EWOULDBLOCK || errno == EAGAIN || errno == EACCES)
+        return dos_err::sharing_violation;
     return dos_error_for_errno(errno);
 }
 
@@ -217,7 +218,8 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
     if (!S_ISREG(st.st_mode)) return failed(dos_err::access_denied, path, EISDIR);
     // A file without the owner's write permission is DOS's read-only file, even for root.
     bool writable = access != access_read;
-    if (writable && (st.st_mode & S_IWUSR) == 0) return failed(dos_err::access_denied, path, EACCES);
+    if (writable && (st.st_mode & S_IWUSR) == 0)
+        return failed(dos_err::access_denied, path, EACCES);
 
     auto free_slot = std::find_if(files_.begin(), files_.end(),
                                   [](const std::optional<OpenFile>& f) { return !f; });
@@ -331,8 +333,8 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
         // The blocks of the whole range first: a full disk then fails the write before any
         // byte moves. A file system that cannot allocate ahead leaves it to the restore.
         int rc;
-        while ((rc = io_.fallocate(f->fd, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(wanted))) != 0 &&
-               errno == EINTR) {
+        const auto length = static_cast<off_t>(wanted);
+        while ((rc = io_.fallocate(f->fd, FALLOC_FL_KEEP_SIZE, at, length)) != 0 && errno == EINTR) {
         }
         if (rc != 0 && (errno == ENOSPC || errno == EDQUOT)) {
             return failed(dos_err::disk_full, f->path, errno);
@@ -345,9 +347,10 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
     // (a copy-on-write file system aside, whose restore would want new blocks too).
     std::vector<uint8_t> original(wanted);
     ssize_t kept = -1;
-    if (std::optional<size_t> n =
-            f->read_ahead ? f->read_ahead->read(f->position, original.data(), wanted) : std::nullopt) {
-        kept = static_cast<ssize_t>(*n);
+    std::optional<size_t> held;
+    if (f->read_ahead) held = f->read_ahead->read(f->position, original.data(), wanted);
+    if (held) {
+        kept = static_cast<ssize_t>(*held);
     } else if (!allocated) {
         while ((kept = io_.pread(f->fd, original.data(), wanted, at)) < 0 && errno == EINTR) {
         }
@@ -357,7 +360,8 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
     int stopped_by = 0;
     int attempts = 0;
     while ((done = write_at(f->fd, buffer, wanted, at, stopped_by)) == 0 && wanted > 0) {
-        if (!is_device_error(stopped_by)) return failed(dos_error_for_errno(stopped_by), f->path, stopped_by);
+        if (!is_device_error(stopped_by))
+            return failed(dos_error_for_errno(stopped_by), f->path, stopped_by);
         if (!retry_after_device_error(critical_err::write_fault, attempts)) {
             return failed(dos_err::fail_on_int24, f->path, stopped_by);
         }

@@ -61,8 +61,9 @@ namespace {
 std::string links_note(const DosNotes& notes) {
     if (notes.written_links < 2) return {};
     const unsigned long others = notes.written_links - 1;
-    return "; the file has " + counted(static_cast<long>(others), "other name (hard link), which shares",
-                                       "other names (hard links), which share") +
+    return "; the file has " +
+           counted(static_cast<long>(others), "other name (hard link), which shares",
+                   "other names (hard links), which share") +
            " the change";
 }
 
@@ -75,7 +76,8 @@ std::string modified_before(const RunState& state, const DosNotes& notes) {
                 " modified before it" + links_note(notes);
     }
     // A write that landed, wholly or in part, without being counted: the one that failed.
-    if (notes.partial_write || notes.writes_landed > static_cast<unsigned long>(state.modified_count)) {
+    const auto counted_writes = static_cast<unsigned long>(state.modified_count);
+    if (notes.partial_write || notes.writes_landed > counted_writes) {
         text += "; record " + std::to_string(state.record_number) +
                 " may be damaged -- compare it with your copy";
     }
@@ -100,7 +102,8 @@ std::string ended_before_pass(const RunState& state, const PosixDos& dos) {
                "nothing changed";
     }
     if (!notes.name_found)
-        return name + ": not found" + not_found_where(dos.names(), notes.dos_name) + "; nothing changed";
+        return name + ": not found" + not_found_where(dos.names(), notes.dos_name) +
+               "; nothing changed";
     if (!notes.written_path.empty() && !user_file_refusal(state).empty()) {
         return host_text_to_utf8(notes.written_path) + ": " + user_file_refusal(state) +
                "; nothing changed";

@@ -88,7 +88,8 @@ void split_extension(std::string_view s, std::string_view& base, std::string_vie
 }
 
 void add_once(std::vector<std::string>& paths, std::string path) {
-    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+    if (std::find(paths.begin(), paths.end(), path) == paths.end())
+        paths.push_back(std::move(path));
 }
 
 }  // namespace
