@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
             std::printf("  terminal output of a pass over %5s records: %.0f bytes (aim < 65536)\n",
                         records, counter(p, "terminal_bytes"));
     }
+    if (const auto* c = reporter.find("BM_console_record/iterations:1048576"))
+        std::printf("  the live display of one record on the terminal console: %.0f ns\n",
+                    c->seconds * 1e9);
     for (const char* seconds : {"2", "15"}) {
         const auto* w =
             reporter.find(std::string("BM_wait_seconds/") + seconds + "/iterations:1/real_time");

@@ -49,7 +49,7 @@ std::size_t run_pass(const std::string& dir, const std::string& from, const std:
     PosixSignals signals;
     Fd null_in("/dev/null", O_RDONLY);
     Fd null_out("/dev/null", O_WRONLY);
-    TerminalConsole console(signals, false, true, null_in.fd, null_out.fd);
+    TerminalConsole console(signals, false, "UTF-8", null_in.fd, null_out.fd);
     fakes::ScriptedClock clock;
     fakes::ToneRecorder tones;
     fakes::ScriptedHardware hardware = fakes::ScriptedHardware::vga_colour();

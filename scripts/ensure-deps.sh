@@ -5,7 +5,7 @@
 #   ensure-deps.sh            the Linux build, its tests and benchmarks
 #   ensure-deps.sh windows    the Windows cross-build and Wine for its tests
 set -eu
-packages="cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libclang-rt-14-dev pkg-config python3"
+packages="cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libclang-rt-14-dev pkg-config python3 locales"
 apt_options=""
 if [ "${1:-}" = "windows" ]; then
   # MinGW-w64 (posix threads), GoogleTest's sources to build for it, and 64-bit Wine, which

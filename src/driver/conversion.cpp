@@ -2,6 +2,7 @@
 #include "driver/conversion.h"
 
 #include <string>
+#include <string_view>
 
 #include "driver/file_checks.h"
 #include "driver/run_state.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr int value_column = 34;
 constexpr std::size_t name_columns = 30;  // the user name and its tail of spaces
 constexpr std::size_t level_tail = 10;
+// The tails are cut from this, so showing a record allocates nothing.
+constexpr std::string_view spaces = "                              ";
+static_assert(spaces.size() == name_columns && level_tail <= name_columns);
 
 void set_up_screen(RunState& state) {
     Console& console = state.platform.console;
@@ -54,10 +58,10 @@ void show_record(RunState& state, const UserRecordView& view) {
     console.move_to(12, value_column);
     console.print(view.user_name);
     std::size_t tail = view.user_name.size() < name_columns ? name_columns - view.user_name.size() : 0;
-    console.print(std::string(tail, ' '));
+    console.print(spaces.substr(0, tail));
     console.move_to(14, value_column);
     console.print(view.security_level);
-    console.print(std::string(level_tail, ' '));
+    console.print(spaces.substr(0, level_tail));
 }
 
 [[noreturn]] void summary(RunState& state) {
@@ -89,8 +93,11 @@ void convert_user_database(RunState& state) {
     state.modified_count = 0;
     UserRecordView view;
     for (;;) {
-        // A terminating signal ends the run here, between two records, never between a
-        // record's read and its write-back.
+        // Between two records, and only here: the display catches up (it may wait on a
+        // stalled terminal), a stop asked for is taken, and a terminating signal ends the
+        // run. So a record is never held across a stop or a wait, between its read and its
+        // write-back, while another program may change it.
+        state.platform.console.present_due();
         honour_signals(state.platform.signals);
         ++state.record_number;
         UserRecordStatus status = read_user_record(state, state.record_number, view);

@@ -7,7 +7,7 @@ namespace relevel {
 
 HostPlatform::HostPlatform(int input_fd, int output_fd)
     : monochrome(monochrome_requested(std::getenv("NO_COLOR"), std::getenv("TERM"))),
-      console(signals, monochrome, locale_is_utf8(), input_fd, output_fd),
+      console(signals, monochrome, locale_codeset(), input_fd, output_fd),
       tones(console),
       hardware(monochrome) {}
 

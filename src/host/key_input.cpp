@@ -2,13 +2,14 @@
 
 #include <cstdint>
 
-#include "host_common/cp437.h"
-
 namespace relevel {
 
 namespace {
 
 constexpr char escape = '\x1b';
+// A sequence that goes on longer is broken off here, so endless parameter bytes cost no
+// more than any other key.
+constexpr std::size_t longest_sequence = 32;
 
 std::size_t csi_length(std::string_view input) {
     // ESC [ then parameter bytes 30-3F, intermediate bytes 20-2F, one final byte 40-7E.
@@ -19,16 +20,15 @@ std::size_t csi_length(std::string_view input) {
         auto b = static_cast<uint8_t>(input[i]);
         if (b >= 0x40 && b <= 0x7E) return i + 1;
         if (b < 0x20 || b > 0x3F) return i;  // broken off: the sequence ends before it
-        ++i;
+        if (++i == longest_sequence) return i;
     }
     return 0;
 }
 
 }  // namespace
 
-std::size_t key_length(std::string_view input, bool utf8) {
+std::size_t key_length(std::string_view input, TypedCharset& charset) {
     if (input.empty()) return 0;
-    auto lead = static_cast<uint8_t>(input[0]);
     if (input[0] == escape) {
         if (input.size() < 2) return 0;
         if (input[1] == '[') return csi_length(input);
@@ -36,16 +36,25 @@ std::size_t key_length(std::string_view input, bool utf8) {
         if (input[1] == escape) return 1;
         return 2;  // Alt and a key
     }
-    if (utf8 && lead >= 0x80) {
-        int length = utf8_sequence_length(lead);
-        if (length == 0) return 1;
-        for (int i = 1; i < length; ++i) {
-            if (static_cast<std::size_t>(i) >= input.size()) return 0;
-            if ((static_cast<uint8_t>(input[i]) & 0xC0) != 0x80) return static_cast<std::size_t>(i);
+    if (static_cast<uint8_t>(input[0]) < 0x80) return 1;
+    return charset.character_length(input);
+}
+
+Key classify_key(std::string_view key, TypedCharset& charset) {
+    if (key.empty() || key[0] == escape) return {Key::Kind::other};
+    if (key.size() == 1) {
+        switch (key[0]) {
+            case '\r': return {Key::Kind::carriage_return};
+            case '\n': return {Key::Kind::line_feed};
+            case '\x7f':
+            case '\b': return {Key::Kind::backspace};
+            default: break;
         }
-        return static_cast<std::size_t>(length);
+        auto b = static_cast<uint8_t>(key[0]);
+        if (b < 0x80) return {Key::Kind::character, b};
     }
-    return 1;
+    if (std::optional<uint8_t> ch = charset.to_cp437(key)) return {Key::Kind::character, *ch};
+    return {Key::Kind::unmapped};
 }
 
 }  // namespace relevel

@@ -1,13 +1,22 @@
 #pragma once
-// Splitting terminal input into keys.
+// Splitting terminal input into keys, and what each key is to the line editor.
 #include <cstddef>
 #include <string_view>
 
+#include "host/typed_charset.h"
+#include "host_common/line_editor.h"
+
 namespace relevel {
 
-// The length of the key at the front of `input`: one byte, one UTF-8 character (when
-// utf8), or one whole escape sequence (CSI, SS3, the Linux console's ESC [ [ x, or ESC
-// with one character). 0 when the input ends inside the key, so more bytes are due.
-std::size_t key_length(std::string_view input, bool utf8);
+// The length of the key at the front of `input`: one byte, one character of the typed
+// character set, or one whole escape sequence (CSI, SS3, the Linux console's ESC [ [ x, or
+// ESC with one character). 0 when the input ends inside the key, so more bytes are due.
+// An escape sequence never runs longer than 32 bytes.
+std::size_t key_length(std::string_view input, TypedCharset& charset);
+
+// What one whole key (as key_length splits them) is: Enter as CR or LF, Backspace (DEL or
+// BS), a key that types nothing (any escape sequence), or a character: a byte below 128
+// as it stands, control bytes included; any other in CP437, or unmapped when CP437 lacks it.
+Key classify_key(std::string_view key, TypedCharset& charset);
 
 }  // namespace relevel

@@ -1,13 +1,18 @@
 #pragma once
 // POSIX signals as the program sees them. SIGINT, SIGTERM, SIGHUP and SIGQUIT become a pending
-// terminating signal that the program takes at its next input (honour_signals); their
-// handlers are installed without SA_RESTART, so a blocking poll or sleep wakes up.
-// SIGTSTP and SIGCONT are noted for the terminal console, which hands the terminal back
-// before stopping and takes it again, repainting, when the program continues; after
-// SIGWINCH it repaints, since a resize may have reflowed or cut the screen. SIGPIPE is
-// ignored, so output to a vanished reader fails as a write (a run-time error) and the
-// run still ends through its orderly end.
-#include <csignal>
+// terminating signal that the program takes at its next input (honour_signals); the first
+// to arrive is the one taken. Their handlers are installed without SA_RESTART, so a
+// blocking poll, sleep or terminal write wakes up. SIGTSTP and SIGCONT are noted for the
+// terminal console, which hands the terminal back before stopping and takes it again,
+// repainting, when the program continues; after SIGWINCH it repaints, since a resize may
+// have reflowed or cut the screen. SIGPIPE is ignored, so output to a vanished reader fails
+// as a write (a run-time error) and the run still ends through its orderly end.
+//
+// Every other signal that would end the process (SIGALRM, SIGUSR1, SIGSEGV, SIGABRT, the
+// real-time signals, ...) still ends it, with the status that signal gives, but first puts
+// back the terminal settings the console has guarded (guard_terminal).
+#include <signal.h>
+#include <termios.h>
 
 #include "platform/signals.h"
 
@@ -15,17 +20,20 @@ namespace relevel {
 
 class PosixSignals final : public Signals {
 public:
-    // Installs the handlers; the destructor puts the previous ones back.
+    // Installs the handlers; the destructor puts the previous ones back. A signal that is
+    // ignored when the program starts (nohup, a shell without job control) stays ignored.
     PosixSignals();
     ~PosixSignals() override;
     PosixSignals(const PosixSignals&) = delete;
     PosixSignals& operator=(const PosixSignals&) = delete;
 
-    // The first terminating signal that has arrived (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
-    // or 0; taking it clears every pending terminating signal.
+    // The first terminating signal that arrived (SIGINT, SIGTERM, SIGHUP, SIGQUIT), or 0;
+    // taking it clears every pending terminating signal.
     int take_pending() override;
     // True when a terminating signal has arrived and not been taken yet; leaves it pending.
     bool terminating_pending() const;
+    // True once a terminating signal has been taken: the run is ending by it.
+    bool ending() const { return ending_; }
     // True once after SIGTSTP (Ctrl-Z) has arrived.
     bool take_stop_request();
     // True once after SIGCONT has arrived.
@@ -33,14 +41,19 @@ public:
     // True once after SIGWINCH (the terminal was resized) has arrived.
     bool take_resized();
     // True when SIGTSTP, SIGCONT or SIGWINCH is waiting to be taken; cheap enough for
-    // every print.
+    // every record.
     bool job_control_pending() const;
 
+    // From now on a signal that ends the process first gives the terminal on fd these
+    // settings. The settings are copied.
+    void guard_terminal(int fd, const termios& settings);
+    // Ends guard_terminal: the terminal's settings are the program's own business again.
+    void release_terminal();
+
 private:
-    static constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-    static constexpr int handled_count = sizeof handled / sizeof handled[0];
-    struct sigaction previous_[handled_count];
-    struct sigaction previous_pipe_;
+    bool ending_ = false;
+    struct sigaction previous_[NSIG];
+    bool installed_[NSIG] = {};
 };
 
 }  // namespace relevel

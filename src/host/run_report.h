@@ -19,7 +19,8 @@ std::string not_found_where(const DosNames& names, std::string_view dos_name);
 // The line, without its line end, for the run that ended in state over dos.
 std::string run_report_line(const RunState& state, const PosixDos& dos);
 
-// Writes that line and a line end to standard error.
+// Writes that line and a line end to standard error; on a terminal that takes none of it
+// within a second (its output stopped), the line is left out.
 void write_run_report(const RunState& state, const PosixDos& dos);
 
 }  // namespace relevel

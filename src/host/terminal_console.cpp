@@ -1,15 +1,12 @@
 #include "host/terminal_console.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
-#include "host_common/cp437.h"
 #include "host/key_input.h"
 #include "platform/run_time_error.h"
 #include "platform/signals.h"
@@ -18,23 +15,27 @@ namespace relevel {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 constexpr auto frame_interval = std::chrono::microseconds(1'000'000 / 30);
+// present_due reads the clock about this often: it doubles the calls between readings
+// while they come closer than the lower bound, and halves them past the upper one.
+constexpr auto due_check_low = std::chrono::microseconds(500);
+constexpr auto due_check_high = std::chrono::microseconds(2000);
+constexpr int longest_due_stride = 4096;
 // How long the rest of a key (an escape sequence, a UTF-8 character) may take to come.
 constexpr int rest_of_key_ms = 50;
 // A signal that lands between the check and the poll is seen within this time.
 constexpr int signal_check_ms = 200;
-// Typing stops before this column, so the echo never reaches the frame.
-constexpr int echo_limit_column = 79;
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(PosixSignals& signals, bool monochrome, bool utf8,
-                                 int input_fd, int output_fd)
+TerminalConsole::TerminalConsole(PosixSignals& signals, bool monochrome,
+                                 std::string_view codeset, int input_fd, int output_fd)
     : signals_(signals),
       input_fd_(input_fd),
-      utf8_(utf8),
-      sink_(output_fd),
-      renderer_(sink_, monochrome, utf8) {
+      charset_(codeset),
+      sink_(output_fd, &signals),
+      renderer_(sink_, monochrome, charset_.is_utf8()) {
     is_terminal_ = isatty(input_fd_) == 1 && tcgetattr(input_fd_, &saved_) == 0;
     enter_raw_mode();
 }
@@ -46,6 +47,8 @@ void TerminalConsole::enter_raw_mode() {
     termios raw = saved_;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_lflag |= ISIG;
+    // CR and LF as typed: the line editor makes CR LF one Enter.
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     // A signal may interrupt the change: SIGCONT, when a stop in the background ends.
@@ -54,10 +57,14 @@ void TerminalConsole::enter_raw_mode() {
         rc = tcsetattr(input_fd_, TCSADRAIN, &raw);
     } while (rc != 0 && errno == EINTR && !signals_.terminating_pending());
     raw_ = rc == 0;
+    if (raw_) signals_.guard_terminal(input_fd_, saved_);
 }
 
 void TerminalConsole::leave_raw_mode() {
-    if (raw_) tcsetattr(input_fd_, TCSADRAIN, &saved_);
+    if (!raw_) return;
+    signals_.release_terminal();
+    // At once, not after the output has drained: the output may be stalled for good.
+    tcsetattr(input_fd_, TCSANOW, &saved_);
     raw_ = false;
 }
 
@@ -80,17 +87,9 @@ void TerminalConsole::restore() noexcept {
 void TerminalConsole::frame() {
     if (handed_back_) return;
     renderer_.render(screen_);
-    last_frame_ = std::chrono::steady_clock::now();
+    last_frame_ = Clock::now();
     framed_once_ = true;
     dirty_ = false;
-}
-
-void TerminalConsole::changed() {
-    dirty_ = true;
-    if (signals_.job_control_pending()) check_job_control();
-    if (!framed_once_ || std::chrono::steady_clock::now() - last_frame_ >= frame_interval) {
-        frame();
-    }
 }
 
 void TerminalConsole::check_job_control() {
@@ -136,32 +135,32 @@ void TerminalConsole::take_back() {
 
 void TerminalConsole::clear_screen() {
     screen_.clear();
-    changed();
+    dirty_ = true;
 }
 
 void TerminalConsole::move_to(int row, int column) {
     screen_.move_to(row, column);
-    changed();
+    dirty_ = true;
 }
 
 void TerminalConsole::move_to_row(int row) {
     screen_.move_to_row(row);
-    changed();
+    dirty_ = true;
 }
 
 void TerminalConsole::move_to_column(int column) {
     screen_.move_to_column(column);
-    changed();
+    dirty_ = true;
 }
 
 void TerminalConsole::print(std::string_view text) {
     screen_.put(text);
-    changed();
+    dirty_ = true;
 }
 
 void TerminalConsole::print_line_end() {
     screen_.line_end();
-    changed();
+    dirty_ = true;
 }
 
 void TerminalConsole::set_colours(int foreground, int background) {
@@ -171,6 +170,21 @@ void TerminalConsole::set_colours(int foreground, int background) {
 void TerminalConsole::present() {
     check_job_control();
     frame();
+}
+
+void TerminalConsole::present_due() {
+    if (signals_.job_control_pending()) check_job_control();
+    if (!dirty_ || --due_countdown_ > 0) return;
+    const Clock::time_point now = Clock::now();
+    const Clock::duration since = now - last_due_check_;
+    if (since < due_check_low && due_stride_ < longest_due_stride) {
+        due_stride_ *= 2;
+    } else if (since > due_check_high && due_stride_ > 1) {
+        due_stride_ /= 2;
+    }
+    last_due_check_ = now;
+    due_countdown_ = due_stride_;
+    if (!framed_once_ || now - last_frame_ >= frame_interval) frame();
 }
 
 void TerminalConsole::bell() {
@@ -190,6 +204,9 @@ TerminalConsole::ReadResult TerminalConsole::read_more(int timeout_ms) {
     char buffer[4096];
     ssize_t n = read(input_fd_, buffer, sizeof buffer);
     if (n > 0) {
+        // What was taken goes first; only the unfinished key at the end, if any, is kept.
+        input_.erase(0, input_taken_);
+        input_taken_ = 0;
         input_.append(buffer, static_cast<std::size_t>(n));
         return ReadResult::data;
     }
@@ -207,16 +224,20 @@ TerminalConsole::ReadResult TerminalConsole::read_more(int timeout_ms) {
     throw RunTimeError{runtime_err::device_io};
 }
 
+std::string_view TerminalConsole::pending_input() const {
+    return std::string_view(input_).substr(input_taken_);
+}
+
 std::string TerminalConsole::next_key(bool wait) {
     for (;;) {
-        if (!input_.empty()) {
-            std::size_t length = key_length(input_, utf8_);
+        if (!pending_input().empty()) {
+            std::size_t length = key_length(pending_input(), charset_);
             if (length == 0) {
                 if (read_more(rest_of_key_ms) == ReadResult::data) continue;
-                length = input_.size();  // what came is the whole key
+                length = pending_input().size();  // what came is the whole key
             }
-            std::string key = input_.substr(0, length);
-            input_.erase(0, length);
+            std::string key(pending_input().substr(0, length));
+            input_taken_ += length;
             return key;
         }
         if (!wait) {
@@ -231,83 +252,67 @@ std::string TerminalConsole::next_key(bool wait) {
     }
 }
 
-bool TerminalConsole::apply_key(std::string& line, std::string_view key) {
-    if (key == "\r" || key == "\n") return true;
-    if (key == "\x7f" || key == "\b") {
-        if (!line.empty()) {
-            line.pop_back();
-            screen_.move_to_column(screen_.column() - 1);
-            screen_.put(" ");
-            screen_.move_to_column(screen_.column() - 1);
-            dirty_ = true;
-        }
-        return false;
+void TerminalConsole::read_typed_line() {
+    for (;;) {
+        const LineEditor::Result result = editor_.type(classify_key(next_key(true), charset_));
+        dirty_ = true;
+        if (result == LineEditor::Result::ended) return;
+        if (result == LineEditor::Result::refused) bell();
     }
-    std::optional<uint8_t> ch;
-    if (key.size() == 1) {
-        auto b = static_cast<uint8_t>(key[0]);
-        if (b >= 0x20 && b < 0x7F) ch = b;
-    } else if (utf8_ && key[0] != '\x1b') {
-        ch = utf8_to_cp437(key);
-    }
-    if (!ch || screen_.column() >= echo_limit_column) return false;
-    line += static_cast<char>(*ch);
-    screen_.put(std::string_view(line).substr(line.size() - 1));
-    dirty_ = true;
-    return false;
 }
 
-std::string TerminalConsole::read_piped_line() {
-    std::size_t end;
-    while ((end = input_.find('\n')) == std::string::npos && !input_ended_) {
-        ReadResult r = read_more(signal_check_ms);
-        if (r == ReadResult::end) input_ended_ = true;
-        if (r != ReadResult::data) {
-            honour_signals(signals_);
-            check_job_control();
+void TerminalConsole::read_piped_line() {
+    bool rang = false;  // a pipe rings the bell once a line at most
+    for (;;) {
+        while (!pending_input().empty()) {
+            const std::string_view rest = pending_input();
+            std::size_t length = key_length(rest, charset_);
+            if (length == 0) {
+                if (!input_ended_) break;  // the rest of the key is still to come
+                length = rest.size();
+            }
+            const Key key = classify_key(rest.substr(0, length), charset_);
+            input_taken_ += length;
+            const LineEditor::Result result = editor_.take_piped(key);
+            dirty_ = true;
+            if (result == LineEditor::Result::ended) return;
+            if (result == LineEditor::Result::refused && !rang) {
+                rang = true;
+                bell();
+            }
         }
+        if (input_ended_) return;
+        if (read_more(signal_check_ms) == ReadResult::end) input_ended_ = true;
+        honour_signals(signals_);
+        check_job_control();
     }
-    std::string raw = input_.substr(0, end);
-    input_.erase(0, end == std::string::npos ? std::string::npos : end + 1);
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    std::string line;
-    std::string_view rest = raw;
-    while (!rest.empty()) {
-        std::size_t length = key_length(rest, utf8_);
-        if (length == 0) length = rest.size();
-        apply_key(line, rest.substr(0, length));
-        rest.remove_prefix(length);
-    }
-    return line;
 }
 
 std::string TerminalConsole::read_line() {
     honour_signals(signals_);
     check_job_control();
     frame();
-    std::string line;
-    if (!is_terminal_) {
-        line = read_piped_line();
+    editor_.start();
+    if (is_terminal_) {
+        read_typed_line();
     } else {
-        while (!apply_key(line, next_key(true))) {
-        }
+        read_piped_line();
     }
     frame();
-    return line;
+    return editor_.line();
 }
 
 bool TerminalConsole::key_pressed() {
     honour_signals(signals_);
     check_job_control();
-    if (dirty_ && std::chrono::steady_clock::now() - last_frame_ >= frame_interval) frame();
+    if (dirty_ && Clock::now() - last_frame_ >= frame_interval) frame();
     if (!is_terminal_) return false;
-    return !next_key(false).empty();
-}
-
-bool locale_is_utf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
-                                  std::strcmp(codeset, "utf8") == 0);
+    for (;;) {
+        const std::string key = next_key(false);
+        if (key.empty()) return false;
+        // The LF of a CR LF that ended the last line is no key press of its own.
+        if (!editor_.completes_enter(classify_key(key, charset_))) return true;
+    }
 }
 
 bool terminal_too_small(int fd, int& rows, int& columns) {

@@ -1,13 +1,15 @@
 #pragma once
-// The console on a POSIX terminal. Every operation works on an 80x25 ShadowScreen; a
-// TerminalRenderer sends the terminal what changed: at most 30 frames a second while the
-// program prints, and at once on present(), before a line is read, at the bell and when
-// the terminal is handed back.
+// The console on a POSIX terminal. Every operation works on an 80x25 ShadowScreen; prints
+// change only that screen. A TerminalRenderer sends the terminal what changed at the
+// points where output may go: at most 30 frames a second at present_due(), and at once on
+// present(), while a line is read or a key is checked, at the bell and when the terminal
+// is handed back. A stop asked for with Ctrl-Z is taken at the same points.
 //
-// Input on a terminal is non-canonical without echo (the console echoes), with signals
-// kept so Ctrl-C raises SIGINT; a hang-up ends the run as SIGHUP does. When the input is
-// not a terminal, lines are read from it as they come, end of input reads as an empty
-// line and key_pressed never takes input.
+// Input on a terminal is non-canonical without echo (the console echoes through the
+// LineEditor), with signals kept so Ctrl-C raises SIGINT, and CR and LF as typed, so that
+// CR LF is one Enter; a hang-up ends the run as SIGHUP does. When the input is not a
+// terminal, lines are read from it as they come, end of input reads as an empty line and
+// key_pressed never takes input.
 #include <termios.h>
 
 #include <chrono>
@@ -18,6 +20,8 @@
 #include "host/output_sink.h"
 #include "host/posix_signals.h"
 #include "host/renderer.h"
+#include "host/typed_charset.h"
+#include "host_common/line_editor.h"
 #include "host_common/shadow_screen.h"
 #include "platform/console.h"
 
@@ -26,11 +30,12 @@ namespace relevel {
 class TerminalConsole final : public Console {
 public:
     // Takes the terminal on input_fd (its settings are saved and restored by restore())
-    // and writes to output_fd. monochrome: attributes only, no colour codes. utf8: the
-    // terminal speaks UTF-8 (see locale_is_utf8); otherwise ASCII stand-ins are shown and
-    // only ASCII is typed. The first frame paints the whole screen.
-    TerminalConsole(PosixSignals& signals, bool monochrome, bool utf8, int input_fd = 0,
-                    int output_fd = 1);
+    // and writes to output_fd. monochrome: attributes only, no colour codes. codeset: the
+    // locale's character set (see locale_codeset); under UTF-8 the glyphs are shown and
+    // typed as UTF-8, under any other set ASCII stand-ins are shown and typed text is
+    // converted from that set. The first frame paints the whole screen.
+    TerminalConsole(PosixSignals& signals, bool monochrome, std::string_view codeset,
+                    int input_fd = 0, int output_fd = 1);
     // Restores the terminal (see restore()).
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
@@ -43,21 +48,24 @@ public:
     void print(std::string_view text) override;
     void print_line_end() override;
     void set_colours(int foreground, int background) override;
-    // Echoes the typed characters at the cursor; Backspace erases the last one; a
-    // character that would reach column 79 is not taken; Enter ends the line. Escape
-    // sequences (cursor and function keys) and characters without a CP437 form are
-    // ignored. A terminal that hangs up ends the run as SIGHUP does (SignalEnd); input
-    // that is not a terminal ends the line as it stands when it runs out.
+    // Edits the line as LineEditor does, ringing the bell for a refused key. Escape
+    // sequences (cursor and function keys) type nothing. A terminal that hangs up ends the
+    // run as SIGHUP does (SignalEnd). Input that is not a terminal is taken as it comes,
+    // at most a field's width of it a line (the rest of a longer line is dropped), and
+    // ends the line as it stands when it runs out.
     std::string read_line() override;
-    // Takes one key: a byte, a UTF-8 character or a whole escape sequence.
+    // Takes one key: a byte, a typed character or a whole escape sequence.
     bool key_pressed() override;
     void bell() override;
     void present() override;
+    // Reads the clock only every so many calls, as many as make about a millisecond.
+    void present_due() override;
 
     // Shows the last frame, resets the attributes and puts the saved terminal settings
-    // back; a console that never drew anything, or that handed the terminal back to the
-    // shell when the program stopped, sends nothing. Safe to call more than once and
-    // never throws; the main program calls it on every way out, the destructor once more.
+    // back; a console that never drew anything, that handed the terminal back to the shell
+    // when the program stopped, or whose output a signal ended while it was held up, sends
+    // nothing. Safe to call more than once and never throws; the main program calls it on
+    // every way out, the destructor once more.
     void restore() noexcept;
 
     const ShadowScreen& screen() const { return screen_; }
@@ -66,7 +74,6 @@ public:
 private:
     enum class ReadResult { data, timeout, interrupted, end };
 
-    void changed();
     void frame();
     void check_job_control();
     // Before a stop: the last frame, the cursor below the screen, the saved settings;
@@ -78,33 +85,36 @@ private:
     void enter_raw_mode();
     void leave_raw_mode();
     ReadResult read_more(int timeout_ms);
+    std::string_view pending_input() const;
     // The next key from the terminal: waits for one when `wait`, otherwise takes only
     // what has already arrived (empty when there is none).
     std::string next_key(bool wait);
-    // Applies one key to the line being read; true when it ends the line.
-    bool apply_key(std::string& line, std::string_view key);
-    std::string read_piped_line();
+    void read_typed_line();
+    void read_piped_line();
 
     PosixSignals& signals_;
     int input_fd_;
-    bool utf8_;
+    TypedCharset charset_;
     FdSink sink_;
     TerminalRenderer renderer_;
     ShadowScreen screen_;
+    LineEditor editor_{screen_};
     bool is_terminal_ = false;
     termios saved_{};
     bool restored_ = false;
     bool raw_ = false;          // the console's settings are in force on the terminal
     bool handed_back_ = false;  // stopped, the terminal was given back to the shell
     bool input_ended_ = false;  // input that is not a terminal has run out
-    std::string input_;
+    std::string input_;         // bytes read and not yet taken, from input_taken_ on
+    std::size_t input_taken_ = 0;
     bool dirty_ = false;  // the screen changed since the last frame
     std::chrono::steady_clock::time_point last_frame_{};
     bool framed_once_ = false;
+    // present_due looks at the clock once every due_stride_ calls.
+    int due_stride_ = 1;
+    int due_countdown_ = 1;
+    std::chrono::steady_clock::time_point last_due_check_{};
 };
-
-// True when the locale's character set (after setlocale(LC_ALL, "")) is UTF-8.
-bool locale_is_utf8();
 
 // True when fd is a terminal smaller than 80 columns by 25 rows; rows and columns receive
 // its size. False when fd is not a terminal or does not know its size.

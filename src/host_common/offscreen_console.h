@@ -25,6 +25,7 @@ public:
     bool key_pressed() override { return true; }
     void bell() override {}
     void present() override {}
+    void present_due() override {}
 
     ShadowScreen screen;
 };

@@ -22,6 +22,8 @@ public:
     virtual void move_to_column(int column) = 0;
     // Prints text at the cursor in the colours in effect, without a line end; the cursor
     // moves past it, wrapping to the next row after column 80. Never scrolls the screen.
+    // Like the other screen changes it may reach the display only at the next present,
+    // present_due, input or bell; it never waits and never stops the program.
     virtual void print(std::string_view text) = 0;
     // Ends the line: the cursor goes to column 1 of the next row; on row 25 the screen scrolls.
     virtual void print_line_end() = 0;
@@ -37,6 +39,11 @@ public:
     virtual void bell() = 0;
     // Sends every change not yet shown to the terminal now.
     virtual void present() = 0;
+    // Sends the changes not yet shown if a frame is due (at most 30 a second), and takes a
+    // job-control stop asked for meanwhile; no result. Called at the head of each record of
+    // the pass, the one point there where the display may wait or the program stop.
+    // Throws SignalEnd when a terminating signal ends output that is held up.
+    virtual void present_due() = 0;
 };
 
 }  // namespace relevel

@@ -57,12 +57,7 @@ void WinConsole::frame() {
     dirty_ = false;
 }
 
-void WinConsole::changed() {
-    dirty_ = true;
-    if (!framed_once_ || std::chrono::steady_clock::now() - last_frame_ >= frame_interval) {
-        frame();
-    }
-}
+void WinConsole::changed() { dirty_ = true; }
 
 void WinConsole::clear_screen() {
     screen_.clear();
@@ -109,6 +104,11 @@ void WinConsole::bell() {
 }
 
 void WinConsole::present() { frame(); }
+
+void WinConsole::present_due() {
+    if (!dirty_) return;
+    if (!framed_once_ || std::chrono::steady_clock::now() - last_frame_ >= frame_interval) frame();
+}
 
 bool console_too_small(HANDLE output, int& rows, int& columns) {
     CONSOLE_SCREEN_BUFFER_INFO info{};

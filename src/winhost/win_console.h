@@ -1,7 +1,8 @@
 #pragma once
-// The console on a Windows console. Every operation works on an 80x25 ShadowScreen; a
-// ConsoleRenderer draws what changed: at most 30 frames a second while the program
-// prints, and at once on present(), at the bell and when the console is handed back.
+// The console on a Windows console. Every operation works on an 80x25 ShadowScreen; prints
+// change only that screen. A ConsoleRenderer draws what changed: at most 30 frames a
+// second at present_due(), and at once on present(), at the bell and when the console is
+// handed back.
 // The console's modes, cursor and colours are saved at the start and put back by
 // restore(); the last frame stays visible.
 //
@@ -45,6 +46,7 @@ public:
     bool key_pressed() override;
     void bell() override;
     void present() override;
+    void present_due() override;
 
     // Shows the last frame and puts back the console's modes, cursor and colours as they
     // were at the start; the cursor stays where the screen left it. A console that never

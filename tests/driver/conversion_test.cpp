@@ -205,6 +205,32 @@ TEST(Conversion, SignalDuringARecordTakesEffectAfterItsWriteBack) {
     EXPECT_EQ(run.text_on(18), "");
 }
 
+// The display may wait (a stalled terminal) and the program may stop (Ctrl-Z) only where
+// the console is given the chance: once at the head of each record, never between a
+// record's read and its write-back, when another program may change the record.
+TEST(Conversion, TheDisplayCatchesUpOnlyBetweenRecords) {
+    ConversionRun run({{.level = "PREVIEW"}, {.level = "GUEST"}, {.level = "PREVIEW"}});
+    // r read, w write, | present_due, p any present since the last event.
+    std::string events;
+    int presents = 0;
+    auto note = [&](char event) {
+        if (run.console.presents != presents) events += 'p';
+        presents = run.console.presents;
+        events += event;
+    };
+    run.dos.before_call = [&](std::string_view service) {
+        if (run.state.error_context != "ERROR reading ALLUSERS.DAT") return;
+        if (service == "read") note('r');
+        if (service == "write") note('w');
+    };
+    run.console.on_present_due = [&] { note('|'); };
+
+    EXPECT_EQ(run.run(), 0);
+    // The header, records 1 to 3, then the end of the file.
+    EXPECT_EQ(events, "pr|rw|r|rw|r");
+    EXPECT_EQ(run.user_bytes(), with_new_level(run.before, 256, {1, 3}));
+}
+
 TEST(Conversion, SignalDuringTheWaitBeforeThePassWritesNothing) {
     ConversionRun run({{.level = "PREVIEW"}});
     run.console.on_key_check = [] { throw SignalEnd{SIGTERM}; };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,14 @@ Bytes read_whole(const fs::path& path) {
     return out;
 }
 
+// The whole file in one write, as another program might rewrite it.
+bool write_whole(const fs::path& path, const Bytes& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY);
+    ssize_t n = fd < 0 ? -1 : ::pwrite(fd, bytes.data(), bytes.size(), 0);
+    if (fd >= 0) ::close(fd);
+    return n == static_cast<ssize_t>(bytes.size());
+}
+
 std::size_t record_length_of(const Bytes& file) {
     return static_cast<std::size_t>(file[al::record_length_offset]) |
            static_cast<std::size_t>(file[al::record_length_offset + 1]) << 8;
@@ -72,7 +81,8 @@ struct Interruption {
     double at;  // share of the matching records rewritten when the signal is sent
 };
 
-class InterruptedPass : public ::testing::TestWithParam<Interruption> {
+// A fresh copy of a large sample BBS for each test, and the checks on its user file.
+class PassOnACopy : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         sample = std::make_unique<TempDir>();
@@ -166,6 +176,8 @@ protected:
     std::string new_field;
 };
 
+class InterruptedPass : public PassOnACopy, public ::testing::WithParamInterface<Interruption> {};
+
 TEST_P(InterruptedPass, LeavesWholeRecordsAndASecondRunConvertsTheRest) {
     const Interruption& c = GetParam();
     {
@@ -199,6 +211,85 @@ TEST_P(InterruptedPass, LeavesWholeRecordsAndASecondRunConvertsTheRest) {
     run_to_summary("NO user records matched " + old_level);
     EXPECT_EQ(check_consistent(read_whole(user_file)), matching.size());
 }
+
+// Paused in the middle of the pass, by a stop (Ctrl-Z) or a stalled terminal (Ctrl-S),
+// while another program changes every record; then resumed. The pause is taken between two
+// records, so no record read before it is written back after it: the other program's
+// change survives in every record, and the pass still converts them all.
+struct Pause {
+    const char* name;
+    std::string pause;   // typed to pause the run
+    char held;           // what /proc shows of the paused process: T stopped, W held up writing
+    std::string resume;  // typed to resume it; SIGCONT is sent as well after a stop
+};
+void PrintTo(const Pause& p, std::ostream* os) { *os << p.name; }
+
+class PausedPass : public PassOnACopy, public ::testing::WithParamInterface<Pause> {};
+
+// The system call process pid is in, as /proc shows it ("running" when it is in none);
+// empty when /proc does not show it.
+std::string system_call_of(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number;
+    f >> number;
+    return number;
+}
+
+// True when process pid sleeps in write() or poll(), as it does while its output is held up.
+bool held_up_on_output(pid_t pid) {
+    const std::string call = system_call_of(pid);
+    return (call == "1" || call == "7") && PtyTerminal::process_state(pid) == 'S';  // x86-64
+}
+
+TEST_P(PausedPass, AnotherProgramsChangeDuringThePauseSurvives) {
+    const Pause& c = GetParam();
+    // Every active user carries the old level, so wherever the pause falls, a record held
+    // across it would be written back.
+    for (std::size_t n = 1; (n + 1) * r <= original.size(); ++n) {
+        const uint8_t* rec = &original[n * r];
+        if (rec[0] == 0 && rec[1] == 0 && rec[2] == 0 && rec[3] == 0 && rec[al::user_name_offset] != 0)
+            fakes::put_counted(original, n * r + al::level_offset, al::level_width, old_level);
+    }
+    ASSERT_TRUE(write_whole(user_file, original));
+    matching = matching_records(original);
+    auto t = start_pass();
+    if (c.held == 'W' && system_call_of(t->pid()).empty())
+        GTEST_SKIP() << "/proc does not show the program's system calls";
+    ASSERT_TRUE(wait_rewritten(matching[matching.size() / 10], std::chrono::seconds(60))) << t->dump();
+    t->type(c.pause);
+    const bool held = t->wait_until([&] {
+        return c.held == 'W' ? held_up_on_output(t->pid())
+                             : PtyTerminal::process_state(t->pid()) == c.held;
+    });
+    ASSERT_TRUE(held) << "the run did not pause";
+
+    // The other program: the last byte of every record, outside anything the pass changes.
+    Bytes during = read_whole(user_file);
+    const std::size_t converted = check_consistent(during);
+    ASSERT_LT(converted, matching.size()) << "the pass ended before the pause";
+    Bytes changed = during;
+    for (std::size_t end = 2 * r - 1; end < changed.size(); end += r) changed[end] ^= 0x5A;
+    ASSERT_TRUE(write_whole(user_file, changed));
+    t->type(c.resume);
+    if (c.held == 'T') {
+        ASSERT_EQ(::kill(t->pid(), SIGCONT), 0);
+    }
+
+    const std::string summary = " " + std::to_string(matching.size()) + " user records modified.";
+    ASSERT_TRUE(t->wait_for_text(18, summary, 0, std::chrono::seconds(60))) << t->dump();
+    auto status = t->wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+
+    original = changed;  // what every record must be, apart from the level fields
+    EXPECT_EQ(check_consistent(read_whole(user_file)), matching.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, PausedPass,
+    ::testing::Values(Pause{"StoppedWithCtrlZ", "\x1a", 'T', ""},
+                      Pause{"StalledWithCtrlS", "\x13", 'W', "\x11"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, InterruptedPass,

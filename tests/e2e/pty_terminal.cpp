@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace relevel::e2e {
@@ -87,10 +89,12 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     ws.ws_col = static_cast<unsigned short>(options.columns);
 
     // Everything the child needs is prepared before the fork.
-    std::vector<std::string> env_strings = {"TERM=xterm-256color", "LANG=C.UTF-8",
-                                            "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin",
-                                            "HOME=/tmp"};
-    for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
+    std::map<std::string, std::string> env = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"},
+                                              {"LC_ALL", "C.UTF-8"}, {"PATH", "/usr/bin:/bin"},
+                                              {"HOME", "/tmp"}};
+    for (const auto& [k, v] : options.env) env[k] = v;
+    std::vector<std::string> env_strings;
+    for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -102,6 +106,7 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     argv.push_back(nullptr);
     std::string cwd = options.cwd.string();
     std::string stderr_path = options.stderr_path.string();
+    std::string input = options.stdin_path.string();
     bool drop = options.drop_root && geteuid() == 0;
 
     child_ = forkpty(&master_, nullptr, &initial_, &ws);
@@ -119,6 +124,11 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
             int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err < 0 || dup2(err, 2) < 0) _exit(126);
             ::close(err);
+        }
+        if (!input.empty()) {
+            int fd = open(input.c_str(), O_RDONLY);
+            if (fd < 0 || dup2(fd, 0) != 0) _exit(126);
+            close(fd);
         }
         if (drop && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
         execve(prog.c_str(), argv.data(), envp.data());
@@ -222,6 +232,14 @@ std::optional<int> PtyTerminal::wait_exit(Deadline deadline) {
         vterm_input_write(vt_, buf, static_cast<size_t>(n));
     }
     return status_;
+}
+
+char PtyTerminal::process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t after_name = text.rfind(") ");
+    return after_name == std::string::npos || after_name + 2 >= text.size() ? 0
+                                                                           : text[after_name + 2];
 }
 
 ScreenCell PtyTerminal::cell(int row, int column) const {

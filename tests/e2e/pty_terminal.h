@@ -39,7 +39,8 @@ int ansi_colour(int pc_colour);
 struct RunOptions {
     std::vector<std::string> args;           // argv after the program name
     std::filesystem::path cwd;               // working directory of the program
-    std::map<std::string, std::string> env;  // added to a clean TERM/locale/PATH set
+    std::map<std::string, std::string> env;  // added to (or replacing) a clean TERM/locale/PATH set
+    std::filesystem::path stdin_path;        // standard input from this file, not the terminal
     int rows = 25;
     int columns = 80;
     bool drop_root = false;  // run as nobody when the tests run as root (file modes apply)
@@ -82,6 +83,8 @@ public:
     bool exited() const { return status_.has_value(); }
     // The process id of the program, for sending it signals.
     pid_t pid() const { return child_; }
+    // The state letter of process `pid` as /proc shows it (R, S, T, ...), or 0 when it is gone.
+    static char process_state(pid_t pid);
 
 private:
     // Feeds the output that arrives within timeout_ms into the screen; true when any came.

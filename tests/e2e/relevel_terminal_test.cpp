@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -593,6 +595,144 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DriveCase{"FromTheCurrentDirectory", false, false, 0},
                       DriveCase{"WithRelevelDriveC", true, true, 0},
                       DriveCase{"ApartWithoutSettingIsNotFound", true, false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace relevel::e2e
+
+namespace relevel::e2e {
+namespace {
+
+// A locale whose character set is ISO-8859-1, made once for the whole test program with
+// localedef; its folder for LOCPATH, or empty when it cannot be made.
+const fs::path& latin1_locales() {
+    static TempDir dir;
+    static const fs::path made = [] {
+        const fs::path out = dir.path() / "en_US.ISO-8859-1";
+        ToolResult r = run_tool("/usr/bin/localedef", {"-i", "en_US", "-f", "ISO-8859-1", out.string()});
+        return fs::exists(out) ? dir.path() : fs::path();
+    }();
+    return made;
+}
+
+// A whole answer typed in one go after the old prompt shows, then the pass: what stays in
+// the answer, and which records it converts.
+struct TypedCase {
+    const char* name;
+    bool latin1;          // run in an ISO-8859-1 locale
+    std::string level;    // the old level two of the three users carry (CP437)
+    std::string typed;
+    std::string answer;   // the old level as the program must take it (CP437)
+    std::string summary;  // row 18, as the terminal shows it
+};
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
+class RelevelTypedAnswer : public RelevelTerminal, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(RelevelTypedAnswer, KeepsWhatWasTypedAndConvertsThoseRecords) {
+    const TypedCase& c = GetParam();
+    RunOptions o;
+    if (c.latin1) {
+        if (latin1_locales().empty()) GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1";
+        o.env = {{"LOCPATH", latin1_locales().string()}, {"LANG", "en_US.ISO-8859-1"},
+                 {"LC_ALL", "en_US.ISO-8859-1"}};
+    }
+    fs::path bbs = tmp.path() / "C" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.bbs_name = "TYPED BBS", .user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}, {"PATRON", {}}}},
+                      .allusers = {.record_length = 512,
+                                   .users = {{.name = "ANN", .level = c.level},
+                                             {.name = "BEN", .level = "NEWUSER"},
+                                             {.name = "CID", .level = c.level}}}});
+    Bytes expected = fakes::read_file(bbs / "ALLUSERS.DAT");
+    expected_conversion(expected, c.answer, "PATRON");
+
+    auto t = start(bbs, o);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    t->type(c.typed);
+    expect_exit(*t, 0, 30s);
+    EXPECT_THAT(t->row_text(18), HasSubstr(c.summary)) << t->dump();
+    EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RelevelTypedAnswer,
+    ::testing::Values(
+        // The tab stays: DONOR, which the users carry, is not what was typed.
+        TypedCase{"ATabStaysInTheAnswer", false, "DONOR", "do\tnor\rPATRON\r ", "DO\tNOR",
+                  "NO user records matched DO○NOR"},
+        // Pasted lines: each CR LF is one Enter, and the last LF cuts no wait short.
+        TypedCase{"CrLfIsOneEnter", false, "DONOR", "DONOR\r\nPATRON\r\n", "DONOR",
+                  " 2 user records modified."},
+        TypedCase{"Latin1LocaleTypesTheCp437Letter", true, "D\x99NOR", "d\xd6nor\rPATRON\r ",
+                  "D\x99NOR", " 2 user records modified."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ways a run ends by a signal while it reads, waits or writes: each ends promptly with the
+// status of the signal, the terminal settings as they were, and no file written.
+struct SignalCase {
+    const char* name;
+    bool under_sh;        // run by `sh -c`, which does not repair the terminal after it
+    bool stdin_zero;      // standard input from /dev/zero: an endless line
+    int row;              // wait for this text before the signal
+    std::string text;
+    std::string type;     // typed then (as the terminal's keys)
+    int signal;
+    Deadline deadline;    // for the end after the signal
+};
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class RelevelSignalled : public RelevelTerminal, public ::testing::WithParamInterface<SignalCase> {};
+
+// The process the program runs as: the shell's one child when run by sh -c.
+pid_t program_pid(const PtyTerminal& t, bool under_sh) {
+    if (!under_sh) return t.pid();
+    pid_t child = 0;
+    auto end = std::chrono::steady_clock::now() + default_deadline;
+    while (child == 0 && std::chrono::steady_clock::now() < end) {
+        std::ifstream f("/proc/" + std::to_string(t.pid()) + "/task/" + std::to_string(t.pid()) +
+                        "/children");
+        f >> child;
+    }
+    return child;
+}
+
+TEST_P(RelevelSignalled, EndsWithTheSignalsStatusAndTheTerminalAsItWas) {
+    const SignalCase& c = GetParam();
+    fs::path bbs = make_sample({"--users", "40"});
+    auto before = snapshot(tmp.path());
+    RunOptions o;
+    o.cwd = bbs;
+    if (c.stdin_zero) o.stdin_path = "/dev/zero";
+    fs::path program = relevel_binary;
+    if (c.under_sh) {
+        program = "/bin/sh";
+        o.args = {"-c", "ulimit -c 0; \"$0\"", relevel_binary.string()};
+    }
+    PtyTerminal t(program, o);
+    ASSERT_TRUE(t.wait_for_text(c.row, c.text)) << t.dump();
+    t.type(c.type);
+    const pid_t pid = program_pid(t, c.under_sh);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, c.signal), 0);
+    expect_exit(t, 128 + c.signal, c.deadline);
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RelevelSignalled,
+    ::testing::Values(
+        SignalCase{"UserSignalUnderSh", true, false, 10, old_prompt, "", SIGUSR1, 10s},
+        SignalCase{"AlarmUnderSh", true, false, 10, old_prompt, "", SIGALRM, 10s},
+        SignalCase{"AbortUnderSh", true, false, 10, old_prompt, "", SIGABRT, 10s},
+        // An endless line on standard input is cut at the field's end and refused; the
+        // rest is read and dropped, and a signal still ends the run at once.
+        SignalCase{"EndlessLineOnStandardInput", false, true, 12,
+                   " << TOO LONG - Maximum is 10 characters.", "", SIGTERM, 1s},
+        // Ctrl-S stops the terminal's output: the echo of the next key cannot be written.
+        SignalCase{"WhileTheTerminalIsStalled", false, false, 10, old_prompt, "\x13" "D",
+                   SIGTERM, 5s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The console of the tests: the shadow screen, typed lines and keys from queues, and a
-// log of bells and presents. read_line echoes the typed text like the terminal console
-// (it stops before column 79) and gives the empty line when the queue is empty.
+// log of bells, presents and due points. read_line echoes the typed text like the
+// terminal console (it stops before column 79) and gives the empty line when the queue is
+// empty.
 #include <deque>
 #include <functional>
 #include <string>
@@ -36,15 +37,21 @@ public:
     }
     void bell() override { ++bells; }
     void present() override { ++presents; }
+    void present_due() override {
+        ++due_points;
+        if (on_present_due) on_present_due();
+    }
 
     std::deque<std::string> lines;  // lines the operator types, in order
     int keys = 0;                   // keys waiting in the keyboard buffer
     int key_checks = 0;
     int bells = 0;
     int presents = 0;
+    int due_points = 0;  // calls of present_due
     // Called before each read_line and key check; may throw (a signal, a run-time error).
     std::function<void()> on_read_line;
     std::function<void()> on_key_check;
+    std::function<void()> on_present_due;
 };
 
 // Signals that arrive when the test says so.

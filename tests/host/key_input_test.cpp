@@ -2,40 +2,99 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace relevel {
 namespace {
 
 TEST(KeyLength, SplitsInputIntoWholeKeys) {
-    struct Case { std::string input; bool utf8; std::size_t length; };
+    TypedCharset utf8("UTF-8");
+    TypedCharset latin1("ISO-8859-1");
+    struct Case { std::string input; TypedCharset& charset; std::size_t length; };
     const Case cases[] = {
-        {"", true, 0},
-        {"ab", true, 1},
-        {"\r", true, 1},
-        {"\x1b", true, 0},             // more may come
-        {"\x1b[", true, 0},
-        {"\x1b[A", true, 3},           // cursor up
-        {"\x1b[15~x", true, 5},        // F5
-        {"\x1b[1;5C", true, 6},        // Ctrl-Right
-        {"\x1b[1;5", true, 0},
-        {"\x1bOP", true, 3},           // F1
-        {"\x1bO", true, 0},
-        {"\x1b[[A", true, 4},          // F1 on the Linux console
-        {"\x1b[[", true, 0},
-        {"\x1bx", true, 2},            // Alt-x
-        {"\x1b\x1b[A", true, 1},       // Esc, then cursor up
-        {"\x1b[1\x01", true, 3},       // broken off by a control byte
-        {"\xc3\xa9x", true, 2},
-        {"\xc3\xa9x", false, 1},
-        {"\xe2\x82", true, 0},
-        {"\xe2\x82\xac", true, 3},
-        {"\xc3" "A", true, 1},         // bad continuation: the lead byte alone
-        {"\xff", true, 1},
+        {"", utf8, 0},
+        {"ab", utf8, 1},
+        {"\r", utf8, 1},
+        {"\x1b", utf8, 0},             // more may come
+        {"\x1b[", utf8, 0},
+        {"\x1b[A", utf8, 3},           // cursor up
+        {"\x1b[15~x", utf8, 5},        // F5
+        {"\x1b[1;5C", utf8, 6},        // Ctrl-Right
+        {"\x1b[1;5", utf8, 0},
+        {"\x1b[" + std::string(100, '0'), utf8, 32},  // endless parameters are broken off
+        {"\x1bOP", utf8, 3},           // F1
+        {"\x1bO", utf8, 0},
+        {"\x1b[[A", utf8, 4},          // F1 on the Linux console
+        {"\x1b[[", utf8, 0},
+        {"\x1bx", utf8, 2},            // Alt-x
+        {"\x1b\x1b[A", utf8, 1},       // Esc, then cursor up
+        {"\x1b[1\x01", utf8, 3},       // broken off by a control byte
+        {"\xc3\xa9x", utf8, 2},
+        {"\xc3\xa9x", latin1, 1},
+        {"\xe2\x82", utf8, 0},
+        {"\xe2\x82\xac", utf8, 3},
+        {"\xc3" "A", utf8, 1},         // bad continuation: the lead byte alone
+        {"\xff", utf8, 1},
+        {"\xd6NOR", latin1, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(key_length(c.input, c.utf8), c.length) << testing::PrintToString(c.input);
+        EXPECT_EQ(key_length(c.input, c.charset), c.length) << testing::PrintToString(c.input);
     }
+}
+
+TEST(ClassifyKey, TellsTheLineEditorWhatEachKeyIs) {
+    TypedCharset utf8("UTF-8");
+    TypedCharset latin1("ISO-8859-1");
+    TypedCharset koi8("KOI8-R");
+    TypedCharset ascii("ANSI_X3.4-1968");
+    using K = Key::Kind;
+    struct Case {
+        std::string key;
+        TypedCharset& charset;
+        K kind;
+        uint8_t ch;  // for a character
+    };
+    const Case cases[] = {
+        {"\r", utf8, K::carriage_return, 0},
+        {"\n", utf8, K::line_feed, 0},
+        {"\x7f", utf8, K::backspace, 0},
+        {"\b", utf8, K::backspace, 0},
+        {"\x1b", utf8, K::other, 0},
+        {"\x1b[A", utf8, K::other, 0},
+        {"\x1bx", utf8, K::other, 0},
+        {"A", utf8, K::character, 'A'},
+        {"\t", utf8, K::character, '\t'},      // control bytes are characters too
+        {std::string(1, '\0'), utf8, K::character, 0},
+        {"\x01", latin1, K::character, 1},
+        {"\xc3\x96", utf8, K::character, 0x99},  // Ö
+        {"\xd6", latin1, K::character, 0x99},    // Ö in ISO-8859-1 is the same CP437 byte
+        {"\xe2\x98\xba", utf8, K::character, 1},  // ☺ is CP437 1
+        {"\xe2\x82\xac", utf8, K::unmapped, 0},   // € is not in CP437
+        {"\xa4", latin1, K::unmapped, 0},         // nor is ¤
+        {"\xc3", utf8, K::unmapped, 0},           // a broken UTF-8 sequence
+        {"\xe9", utf8, K::unmapped, 0},
+        {"\xe9", ascii, K::unmapped, 0},          // above ASCII in the C locale
+        {"\xa0", latin1, K::character, 0xff},     // no-break space
+        {"\xc2", koi8, K::unmapped, 0},           // Cyrillic б: not in CP437
+        {"\x9a", koi8, K::character, 0xff},       // KOI8-R's no-break space
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.key));
+        const Key key = classify_key(c.key, c.charset);
+        EXPECT_EQ(key.kind, c.kind);
+        if (c.kind == K::character) {
+            EXPECT_EQ(key.ch, c.ch);
+        }
+    }
+}
+
+TEST(TypedCharset, AnUnknownSetTypesAsciiOnly) {
+    TypedCharset unknown("NO-SUCH-SET");
+    EXPECT_FALSE(unknown.is_utf8());
+    EXPECT_EQ(classify_key("a", unknown).kind, Key::Kind::character);
+    EXPECT_EQ(classify_key("\xd6", unknown).kind, Key::Kind::unmapped);
+    EXPECT_EQ(key_length("\xd6\xd6", unknown), 1u);
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include "host/posix_signals.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace relevel {
 namespace {
@@ -36,12 +43,55 @@ TEST_F(PosixSignalsTest, ATerminatingSignalIsPendingUntilTaken) {
     }
 }
 
-TEST_F(PosixSignalsTest, TakingOneClearsAllAndInterruptComesFirst) {
+TEST_F(PosixSignalsTest, TheFirstToArriveIsTakenAndTakingItClearsAll) {
     PosixSignals signals;
-    raise(SIGHUP);
-    raise(SIGINT);
-    EXPECT_EQ(signals.take_pending(), SIGINT);
-    EXPECT_EQ(signals.take_pending(), 0);
+    for (auto [first, second] : {std::pair{SIGHUP, SIGINT}, std::pair{SIGINT, SIGTERM},
+                                 std::pair{SIGTERM, SIGINT}}) {
+        raise(first);
+        raise(second);
+        EXPECT_TRUE(signals.terminating_pending());
+        EXPECT_EQ(signals.take_pending(), first);
+        EXPECT_EQ(signals.take_pending(), 0);
+        EXPECT_FALSE(signals.terminating_pending());
+    }
+}
+
+// Any other signal that ends the process still ends it, by that signal, but first puts
+// back the terminal settings the console guards: a shell that does not repair the
+// terminal (dash, sh -c) then finds it as it was.
+TEST_F(PosixSignalsTest, ASignalThatEndsTheProcessPutsTheTerminalBackFirst) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios original{};
+    tcgetattr(slave, &original);
+    for (int signal : {SIGALRM, SIGUSR1, SIGUSR2, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGTRAP,
+                       SIGSYS, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN, SIGRTMAX}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            PosixSignals child_signals;
+            termios raw = original;
+            raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+            tcsetattr(slave, TCSANOW, &raw);
+            child_signals.guard_terminal(slave, original);
+            raise(signal);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        termios after{};
+        tcgetattr(slave, &after);
+        EXPECT_EQ(after.c_lflag, original.c_lflag);
+        tcsetattr(slave, TCSANOW, &original);
+    }
+    close(slave);
+    close(master);
 }
 
 TEST_F(PosixSignalsTest, ABrokenPipeIsIgnoredWhileInstalledAndRestoredAfter) {

@@ -10,10 +10,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,9 +41,13 @@ bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds 
     return true;
 }
 
-std::u32string glyphs(std::string_view cp437) {
+// What the terminal shows for CP437 text: its glyphs, or their ASCII stand-ins.
+std::u32string glyphs(std::string_view cp437, bool utf8 = true) {
     std::u32string text;
-    for (char c : cp437) text += cp437_to_unicode(static_cast<uint8_t>(c));
+    for (char c : cp437) {
+        auto b = static_cast<uint8_t>(c);
+        text += utf8 ? cp437_to_unicode(b) : static_cast<char32_t>(cp437_to_ascii(b));
+    }
     return text;
 }
 
@@ -136,26 +143,33 @@ struct ConsoleOnPty : ::testing::Test {
 TEST_F(ConsoleOnPty, ReadLineEchoesAndEditsTheTypedLine) {
     struct Case {
         const char* name;
+        const char* codeset;
         std::string typed;
         int column;
         std::string line;  // CP437
+        int bells;
     };
     const Case cases[] = {
-        {"plain", "LEVEL 10\r", 20, "LEVEL 10"},
-        {"line feed ends it too", "abc\n", 20, "abc"},
-        {"backspace erases", "abcd\x7f\x7f" "x\r", 20, "abx"},
-        {"ctrl-h erases", "ab\bc\r", 20, "ac"},
-        {"backspace on an empty line", "\x7f\x7f" "ab\r", 20, "ab"},
-        {"utf-8 becomes cp437", "\xc3\xa9\xe2\x96\x91\xe2\x82\xac!\r", 20, "\x82\xb0!"},
-        {"cursor and function keys are swallowed", "a\x1b[Ab\x1bOPc\x1b[15~d\x1b[[Ae\r", 20,
-         "abcde"},
-        {"control keys are ignored", "a\x01\tb\r", 20, "ab"},
-        {"typing stops before column 79", "abcdefgh\r", 75, "abcd"},
-        {"backspace at the limit takes typing again", "abcdefgh\x7fXY\r", 75, "abcX"},
+        {"plain", "UTF-8", "LEVEL 10\r", 20, "LEVEL 10", 0},
+        {"line feed ends it too", "UTF-8", "abc\n", 20, "abc", 0},
+        {"backspace erases", "UTF-8", "abcd\x7f\x7f" "x\r", 20, "abx", 0},
+        {"ctrl-h erases", "UTF-8", "ab\bc\r", 20, "ac", 0},
+        {"backspace on an empty line", "UTF-8", "\x7f\x7f" "ab\r", 20, "ab", 0},
+        {"utf-8 becomes cp437", "UTF-8", "\xc3\xa9\xe2\x96\x91\xe2\x82\xac!\r", 20, "\x82\xb0!", 1},
+        {"cursor and function keys are swallowed", "UTF-8", "a\x1b[Ab\x1bOPc\x1b[15~d\x1b[[Ae\r",
+         20, "abcde", 0},
+        {"a tab and other control keys stay", "UTF-8", "do\tnor\x01\r", 20, "do\tnor\x01", 0},
+        {"the bell rings past the end of the field", "UTF-8", "abcdefgh\r", 75, "abcd", 4},
+        {"backspace at the limit takes typing again", "UTF-8", "abcdefgh\x7fXY\r", 75, "abcX", 5},
+        {"latin-1 becomes cp437", "ISO-8859-1", "d\xd6nor\xa4\r", 20, "d\x99nor", 1},
+        {"ascii takes nothing above 127", "ANSI_X3.4-1968", "a\xc3\xa9" "b\xe9" "c\r", 20, "abc", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        Pty pty;
+        ASSERT_TRUE(pty.ok());
+        TerminalConsole console(signals, false, c.codeset, pty.slave, pty.slave);
+        const bool utf8 = std::string_view(c.codeset) == "UTF-8";
         console.move_to(10, c.column);
         pty.type(c.typed);
         EXPECT_EQ(console.read_line(), c.line);
@@ -164,21 +178,28 @@ TEST_F(ConsoleOnPty, ReadLineEchoesAndEditsTheTypedLine) {
         EXPECT_EQ(screen.row_text(10, c.column, end + 1), c.line + "  ");
         EXPECT_EQ(screen.row(), 10);
         EXPECT_EQ(screen.column(), end);
-        std::u32string shown = glyphs(c.line);
+        const std::u32string shown = glyphs(c.line, utf8);
         EXPECT_TRUE(pty.shows([&](const VtermScreen& t) {
             return t.row_text(10, c.column, end - 1) == shown && t.cursor_column() == end;
         }));
+        const std::string out = pty.output();
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), c.bells);
     }
 }
 
-TEST_F(ConsoleOnPty, WithoutUtf8OnlyAsciiIsTyped) {
-    TerminalConsole console(signals, false, false, pty.slave, pty.slave);
-    pty.type("a\xc3\xa9" "b\xe9" "c\r");
-    EXPECT_EQ(console.read_line(), "abc");
+TEST_F(ConsoleOnPty, CrLfIsOneEnterAndNoKeyPress) {
+    TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
+    pty.type("one\r\ntwo\r\n");
+    EXPECT_EQ(console.read_line(), "one");
+    EXPECT_EQ(console.read_line(), "two");
+    EXPECT_FALSE(console.key_pressed()) << "the LF after the last CR is part of its Enter";
+    pty.type("\n");
+    ASSERT_TRUE(pty.input_ready(1));
+    EXPECT_TRUE(console.key_pressed()) << "a later LF is a key of its own";
 }
 
 TEST_F(ConsoleOnPty, KeyPressedTakesOneWholeKeyAtATime) {
-    TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+    TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
     EXPECT_FALSE(console.key_pressed());
     // Cursor up, a letter, a UTF-8 letter, F2 on the Linux console, F1, Enter, a lone Esc.
     std::string keys = "\x1b[Ax\xc3\xa9\x1b[[B\x1bOP\r\x1b";
@@ -195,7 +216,7 @@ TEST_F(ConsoleOnPty, TerminalSettingsAreRawWhileRunningAndRestoredOnEveryWayOut)
         return t;
     };
     {
-        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
         termios raw = settings();
         EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
         EXPECT_NE(raw.c_lflag & ISIG, 0u);
@@ -205,7 +226,7 @@ TEST_F(ConsoleOnPty, TerminalSettingsAreRawWhileRunningAndRestoredOnEveryWayOut)
         EXPECT_EQ(settings().c_lflag, pty.original.c_lflag);
     }
     {
-        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
         ASSERT_NE(settings().c_lflag, pty.original.c_lflag);
     }  // destroyed without restore()
     termios after = settings();
@@ -214,7 +235,7 @@ TEST_F(ConsoleOnPty, TerminalSettingsAreRawWhileRunningAndRestoredOnEveryWayOut)
 }
 
 TEST_F(ConsoleOnPty, ASignalWakesAWaitingReadLine) {
-    TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+    TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
     std::atomic<bool> done{false};
     pthread_t reader = pthread_self();
     std::thread sender([&] {
@@ -249,7 +270,7 @@ TEST_F(ConsoleOnPty, NothingPrintedIsHeldBack) {
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
         for (int i = 0; i < 3000; ++i) {
             console.move_to(12, 10);
             console.print("record " + std::to_string(i));
@@ -261,16 +282,33 @@ TEST_F(ConsoleOnPty, NothingPrintedIsHeldBack) {
     }
 }
 
+// Prints change only the shadow screen: nothing reaches the terminal, and no stop is
+// taken, until a point where output may go.
+TEST_F(ConsoleOnPty, PrintsAloneSendNothingUntilAFrameIsDue) {
+    TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
+    console.present();
+    const std::size_t before = console.renderer().bytes_sent();
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        console.move_to(12, 10);
+        console.print("record");
+    } while (std::chrono::steady_clock::now() - start < 50ms);
+    EXPECT_EQ(console.renderer().bytes_sent(), before);
+    console.present_due();
+    EXPECT_GT(console.renderer().bytes_sent(), before);
+    EXPECT_TRUE(pty.shows([](const VtermScreen& t) { return t.row_text(12, 10, 15) == U"record"; }));
+}
+
 TEST_F(ConsoleOnPty, AConsoleThatNeverDrewLeavesTheTerminalAlone) {
     {
-        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
         console.set_colours(14, 1);
     }
     EXPECT_EQ(pty.output(), "");
 }
 
 TEST_F(ConsoleOnPty, BellSoundsAfterTheScreenIsShown) {
-    TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+    TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
     console.present();
     console.move_to(3, 3);
     console.print("Q");
@@ -281,7 +319,7 @@ TEST_F(ConsoleOnPty, BellSoundsAfterTheScreenIsShown) {
 }
 
 TEST_F(ConsoleOnPty, ContinuingAfterAStopTakesTheTerminalAgainAndRepaints) {
-    TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+    TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
     console.move_to(5, 5);
     console.print("still here");
     console.present();
@@ -297,7 +335,7 @@ TEST_F(ConsoleOnPty, ContinuingAfterAStopTakesTheTerminalAgainAndRepaints) {
 }
 
 TEST_F(ConsoleOnPty, AResizedTerminalIsRepaintedWhole) {
-    TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+    TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
     console.move_to(5, 5);
     console.print("still here");
     console.present();
@@ -325,7 +363,7 @@ TEST(ConsoleOnHungUpTerminal, EndsAsOnSighupAndNeverTakesTheUnfinishedLine) {
         PosixSignals signals;
         Pty pty;
         ASSERT_TRUE(pty.ok());
-        TerminalConsole console(signals, false, true, pty.slave, pty.slave);
+        TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
         console.present();
         pty.type(way.typed);
         ASSERT_TRUE(pty.input_ready(static_cast<int>(way.typed.size())));
@@ -348,7 +386,7 @@ TEST_F(ConsoleOnPty, KilledWhileStoppedEndsWithoutTakingTheTerminalBack) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         PosixSignals child_signals;
-        TerminalConsole console(child_signals, false, true, pty.slave, pty.slave);
+        TerminalConsole console(child_signals, false, "UTF-8", pty.slave, pty.slave);
         console.move_to(5, 5);
         console.print("before the stop");
         console.present();
@@ -398,6 +436,69 @@ TEST_F(ConsoleOnPty, KilledWhileStoppedEndsWithoutTakingTheTerminalBack) {
     EXPECT_EQ(after.c_lflag, shell.c_lflag);
 }
 
+// Waits until the thread `tid` of this process sleeps in the kernel.
+bool thread_sleeps(pid_t tid) {
+    return wait_for([&] {
+        std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t after_name = text.rfind(')');
+        return after_name != std::string::npos && text.compare(after_name, 4, ") S ") == 0;
+    });
+}
+
+// Output that cannot move (a full pipe here; a terminal stopped with Ctrl-S or a frozen
+// link alike): a terminating signal ends the blocked write, the run ends as for that
+// signal, and what comes after (the end of the run, restore) never waits on it again.
+TEST(ConsoleOnStalledOutput, ASignalEndsABlockedWriteAndNothingWaitsOnItAgain) {
+    PosixSignals signals;
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    fcntl(out[1], F_SETPIPE_SZ, 4096);
+    fcntl(out[1], F_SETFL, O_NONBLOCK);
+    const std::string fill(65536, 'x');
+    while (write(out[1], fill.data(), fill.size()) > 0) {
+    }
+    fcntl(out[1], F_SETFL, 0);
+    int in = open("/dev/null", O_RDONLY);
+
+    const pid_t main_thread = gettid();
+    pthread_t main_handle = pthread_self();
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        if (!thread_sleeps(main_thread)) return;
+        while (!done) {
+            pthread_kill(main_handle, SIGTERM);
+            poll(nullptr, 0, 20);
+        }
+    });
+    int ended_by = 0;
+    {
+        TerminalConsole console(signals, false, "UTF-8", in, out[1]);
+        console.print("the first frame");
+        try {
+            console.present();
+        } catch (const SignalEnd& e) {
+            ended_by = e.signal;
+        }
+        // The end of the run, with the sender still signalling: nothing blocks, so no
+        // signal ends anything again.
+        EXPECT_NO_THROW({
+            console.move_to(23, 79);
+            console.print_line_end();
+            console.present();
+            console.bell();
+        });
+        console.restore();
+    }
+    done = true;
+    sender.join();
+    signals.take_pending();
+    EXPECT_EQ(ended_by, SIGTERM);
+    close(in);
+    close(out[0]);
+    close(out[1]);
+}
+
 TEST(ConsoleOnPipe, ReadsLinesFromInputThatIsNotATerminal) {
     PosixSignals signals;
     int in[2];
@@ -407,7 +508,7 @@ TEST(ConsoleOnPipe, ReadsLinesFromInputThatIsNotATerminal) {
     ASSERT_EQ(write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
     close(in[1]);
     {
-        TerminalConsole console(signals, false, true, in[0], out);
+        TerminalConsole console(signals, false, "UTF-8", in[0], out);
         EXPECT_FALSE(console.key_pressed());  // takes nothing
         console.move_to(8, 20);
         EXPECT_EQ(console.read_line(), "first");

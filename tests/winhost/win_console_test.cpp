@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "console_rig.h"
@@ -141,6 +142,25 @@ TEST_F(WinConsoleTest, AfterTheFirstFrameOnlyWhatChangedIsSent) {
     EXPECT_EQ(console.renderer()->frames_sent(), frames) << "nothing changed, nothing sent";
 }
 
+// Prints change only the shadow screen; the pass's frame point draws them, at most 30
+// frames a second, as on a POSIX terminal.
+TEST_F(WinConsoleTest, PrintsAloneDrawNothingUntilAFrameIsDue) {
+    WinConsole console(rig.input, rig.output, false);
+    console.clear_screen();
+    console.present();
+    ASSERT_TRUE(console.renderer());
+    const std::size_t frames = console.renderer()->frames_sent();
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        console.move_to(12, 10);
+        console.print("record");
+    } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(50));
+    EXPECT_EQ(console.renderer()->frames_sent(), frames);
+    console.present_due();
+    EXPECT_EQ(console.renderer()->frames_sent(), frames + 1);
+    EXPECT_EQ(rig.text(y_of(12), x_of(10), x_of(15)), L"record");
+}
+
 TEST_F(WinConsoleTest, TheFirstFrameBlanksTheWindowAndNothingOutsideIt) {
     rig.fill(L'Z', 0x4E);
     WinConsole console(rig.input, rig.output, false);
@@ -274,6 +294,7 @@ TEST(WinConsoleWithoutAConsole, DrawingIsARunTimeErrorAndTheSizeIsNotRefused) {
         WinConsole console(nul, nul, false);
         try {
             console.print("x");
+            console.present();
             ADD_FAILURE() << "no RunTimeError";
         } catch (const RunTimeError& e) {
             EXPECT_EQ(e.number, runtime_err::device_io);

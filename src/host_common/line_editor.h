@@ -1,0 +1,65 @@
+#pragma once
+// The line editor of typed answers: what a key does to the line being typed and to its
+// echo on the shadow screen, the same on every host.
+//
+// Enter (CR or LF) ends the line; an LF that comes right after the CR of an Enter belongs
+// to it, so CR LF (a pasted line, a terminal in newline mode) is one Enter. Backspace
+// erases the last character. Every other character, a tab or another control byte
+// included, is taken into the line and echoed as its CP437 glyph, up to the end of the
+// field: the echo stops before column 79, where the frame is, and a character past it is
+// refused (the host rings the bell), as is a character CP437 lacks.
+#include <cstdint>
+#include <string>
+
+#include "host_common/shadow_screen.h"
+
+namespace relevel {
+
+// One key as the line editor sees it; the host turns what the keyboard sends into these.
+struct Key {
+    enum class Kind : uint8_t {
+        character,        // a character; `ch` holds its CP437 byte
+        carriage_return,  // Enter, as CR
+        line_feed,        // Enter, as LF
+        backspace,        // Backspace (DEL or BS)
+        unmapped,         // a character that CP437 lacks
+        other,            // a key that types nothing: a cursor or function key, a lone Esc
+    };
+    Kind kind = Kind::other;
+    uint8_t ch = 0;
+};
+
+class LineEditor {
+public:
+    enum class Result {
+        editing,  // the line goes on
+        refused,  // the key was not taken: ring the bell
+        ended,    // Enter: the line is complete
+    };
+
+    // Echoes on `screen`, from its cursor.
+    explicit LineEditor(ShadowScreen& screen) : screen_(screen) {}
+
+    // Begins a new, empty line at the cursor.
+    void start() { line_.clear(); }
+    // Applies a key typed at the keyboard.
+    Result type(const Key& key);
+    // Applies a key of a line read from a pipe or a file: as type(), except that a
+    // character past the end of the field ends the line there, and the rest of that line,
+    // up to its Enter, is dropped before the next line begins.
+    Result take_piped(const Key& key);
+    // True when `key` is the LF of a CR LF whose CR ended the last line: it is part of that
+    // Enter and no key of its own. Any key ends the chance of such an LF.
+    bool completes_enter(const Key& key);
+
+    // The line so far, as CP437 bytes.
+    const std::string& line() const { return line_; }
+
+private:
+    ShadowScreen& screen_;
+    std::string line_;
+    bool after_cr_ = false;   // the last line ended with a CR
+    bool dropping_ = false;   // skipping the rest of an over-long piped line
+};
+
+}  // namespace relevel
