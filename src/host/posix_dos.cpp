@@ -255,6 +255,11 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
         notes_.partial_write = false;
     }
     OpenFile opened{fd, 0, writable, path};
+    if (writable) {
+        // A file without holes has the blocks a rewrite in place needs.
+        const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+        if (hole >= st.st_size) opened.allocated_to = st.st_size;
+    }
     if (access != access_write) opened.read_ahead.emplace(read_ahead_on(fd));
     if (index == files_.size()) {
         files_.emplace_back(opened);
@@ -328,8 +333,8 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
     // A count of 0 moves nothing here; it never truncates the file.
     const size_t wanted = std::min<size_t>(count, UINT32_MAX - f->position);
     const off_t at = static_cast<off_t>(f->position);
-    bool allocated = false;
-    if (wanted > 0) {
+    bool allocated = at + static_cast<off_t>(wanted) <= f->allocated_to;
+    if (wanted > 0 && !allocated) {
         // The blocks of the whole range first: a full disk then fails the write before any
         // byte moves. A file system that cannot allocate ahead leaves it to the restore.
         int rc;

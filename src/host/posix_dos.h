@@ -17,10 +17,11 @@
 // - A handle with read access reads through a read-ahead (host_common/read_ahead.h): reads
 //   going forward through the file are served from one host read of 256 KiB, and what a
 //   write puts in the file is put in the buffer too. Other reads are one host call each.
-// - A write lands whole or not at all: the blocks of its range are allocated first, so a
-//   full disk fails it (39) before any byte moves; where that cannot be assured and the
-//   disk fills part way, the bytes that landed are put back and the write fails. Only when
-//   that fails too does the write stand as a short one, noted as possibly partial.
+// - A write lands whole or not at all: the blocks of its range are allocated first (unless
+//   the file had no holes there), so a full disk fails it (39) before any byte moves;
+//   where that cannot be assured and the disk fills part way, the bytes that landed are
+//   put back and the write fails. Only when that fails too does the write stand as a
+//   short one, noted as possibly partial.
 // - A close of a handle opened with write access flushes the file to stable storage first;
 //   a failed flush fails the close, but the handle is freed either way.
 // - A device-level failure (EIO) calls the handler installed on interrupt 24h with read
@@ -118,6 +119,8 @@ private:
         bool writable = false;
         std::string path;
         std::optional<ReadAhead> read_ahead = std::nullopt;  // for a handle with read access
+        // The blocks up to here were all there when it was opened (a file without holes).
+        off_t allocated_to = 0;
     };
     struct FoundEntry {
         std::string name;

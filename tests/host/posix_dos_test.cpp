@@ -41,6 +41,11 @@ protected:
         fs::create_directories(fs::path(at(rel)).parent_path());
         std::ofstream(at(rel), std::ios::binary) << content;
     }
+    // A file of content followed by a hole, so that its blocks are not all there.
+    void sparse_file(const std::string& rel, const std::string& content) {
+        file(rel, content);
+        fs::resize_file(at(rel), 1 << 16);
+    }
     std::string content(const std::string& rel) const {
         std::ifstream in(at(rel), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -484,7 +489,7 @@ TEST_F(PosixDosTest, AWriteLandsWholeOrNotAtAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        file("U.DAT", digits(10));
+        sparse_file("U.DAT", digits(10));
         size_t room = c.room;
         HostIo io = system_io();
         io.fallocate = [&c](int, int, off_t, off_t) {
@@ -515,12 +520,12 @@ TEST_F(PosixDosTest, AWriteLandsWholeOrNotAtAll) {
         EXPECT_EQ(pos, c.error != 0 ? 0u : c.moved) << "the position moves by what landed";
         EXPECT_EQ(d->notes().partial_write, c.partial);
         d->close(h);
-        EXPECT_EQ(content("U.DAT"), c.after);
+        EXPECT_EQ(content("U.DAT").substr(0, 10), c.after);
     }
 }
 
 TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
-    file("U.DAT", digits(10));
+    sparse_file("U.DAT", digits(10));
     // The first write call takes two bytes and the next fails; the restore then has room.
     int calls = 0;
     HostIo io = system_io();
@@ -544,7 +549,31 @@ TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
     EXPECT_FALSE(d->notes().partial_write);
     EXPECT_EQ(d->notes().host_error, ENOSPC);
     d->close(h);
-    EXPECT_EQ(content("U.DAT"), digits(10));
+    EXPECT_EQ(content("U.DAT").substr(0, 10), digits(10));
+}
+
+// A file without holes has every block a rewrite needs: nothing is allocated ahead.
+TEST_F(PosixDosTest, AFileWithoutHolesIsNotAllocatedAhead) {
+    file("U.DAT", digits(10));
+    int allocations = 0;
+    HostIo io = system_io();
+    io.fallocate = [&allocations](int fd, int mode, off_t at, off_t n) {
+        ++allocations;
+        return ::fallocate(fd, mode, at, n);
+    };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    const uint8_t text[4] = {'W', 'X', 'Y', 'Z'};
+    uint16_t moved = 0;
+    ASSERT_FALSE(d->write(h, text, 4, moved).failed);
+    EXPECT_EQ(allocations, 0);
+    uint32_t pos = 0;
+    ASSERT_FALSE(d->move_position(h, 0, 8, pos).failed);
+    ASSERT_FALSE(d->write(h, text, 4, moved).failed);  // past the end: allocated first
+    EXPECT_EQ(allocations, 1);
+    d->close(h);
+    EXPECT_EQ(content("U.DAT"), "WXYZ4567WXYZ");
 }
 
 // What the services remember for the line after the run.
