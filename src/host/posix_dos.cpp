@@ -1,6 +1,5 @@
 #include "host/posix_dos.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -511,12 +510,6 @@ bool PosixDos::name_has_rivals(std::string_view name, char& drive) {
     notes_.rivals_drive = found.drive;
     drive = found.drive;
     return true;
-}
-
-std::optional<std::string> PosixDos::host_path(std::string_view dos_name) const {
-    Resolved resolved = names_.resolve(dos_name);
-    if (resolved.error != 0) return std::nullopt;
-    return resolved.path;
 }
 
 DosNameRules::Candidates PosixDos::candidates(std::string_view dos_name) const {

@@ -102,8 +102,6 @@ public:
     void close_all_files() override;
     bool name_has_rivals(std::string_view name, char& drive) override;
 
-    // The host path a DOS name resolves to; nullopt when it names nothing.
-    std::optional<std::string> host_path(std::string_view dos_name) const;
     // Every host file a DOS name could mean, the one it resolves to first.
     DosNameRules::Candidates candidates(std::string_view dos_name) const;
     const DosNames& names() const { return names_; }

@@ -127,7 +127,6 @@ public:
     bool root_is_guessed(const DosName& name) const;
     // The host directory a drive is mapped to; nullopt when it is not mapped.
     std::optional<std::string> drive_root(char drive) const;
-    const DirectoryAccess& access() const { return *access_; }
 
 private:
     struct Walk;

@@ -599,8 +599,8 @@ TEST_F(PosixDosTest, NotesTheFileWrittenItsNamesAndTheLastFailure) {
 TEST_F(PosixDosTest, HostPathOfADosNameAndItsRivals) {
     file("WC30/ALLUSERS.DAT", "");
     auto d = dos();
-    EXPECT_EQ(d->host_path("wc30\\allusers.dat"), at("WC30/ALLUSERS.DAT"));
-    EXPECT_EQ(d->host_path("WC30\\NOPE.DAT"), std::nullopt);
+    EXPECT_EQ(d->candidates("wc30\\allusers.dat").paths, std::vector<std::string>{at("WC30/ALLUSERS.DAT")});
+    EXPECT_TRUE(d->candidates("WC30\\NOPE.DAT").paths.empty());
     char drive = 'x';
     EXPECT_FALSE(d->name_has_rivals(std::string_view("\\WC30\\ALLUSERS.DAT\0", 19), drive));
     file("allusers.dat", "");  // the current directory's own: a rival of the guessed root

@@ -128,7 +128,8 @@ Census take_census(RunState& state, PosixDos& dos) {
                           not_found_where(dos.names(), path)};
     DosNameRules::Candidates found = dos.candidates(path);
     if (found.paths.size() > 1) throw Stop{1, rivals_text(path, found)};
-    c.user_file = found.paths.front();
+    // A name DOS's search matched by a wildcard opens nothing: the open then says so.
+    c.user_file = found.paths.empty() ? path : found.paths.front();
 
     state.error_context = "ALLUSERS.DAT";
     open_user_file_read_only(state);
