@@ -8,6 +8,7 @@
 #include "errors/error_trap.h"
 #include "host/command_line.h"
 #include "host/host_platform.h"
+#include "host/run_report.h"
 #include "host/terminal_size.h"
 
 namespace {
@@ -29,7 +30,8 @@ constexpr const char* help_text =
     "  RELEVEL_DRIVE_<letter>  host directory of a DOS drive, for example\n"
     "                          RELEVEL_DRIVE_C=/srv/dos/c; without it, the drive\n"
     "                          root is the nearest ancestor of the current\n"
-    "                          directory under which the named file exists\n"
+    "                          directory under which the named file exists;\n"
+    "                          a path that could mean two files changes neither\n"
     "  NO_COLOR                any non-empty value: the monochrome screen (as with\n"
     "                          TERM=dumb)\n"
     "\n"
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
         relevel::RunState state(host.platform());
         status = relevel::run_with_error_trap(state, relevel::main_sequence);
         host.console.restore();
+        relevel::write_run_report(state, host.dos);
     }
     relevel::restore_terminal_size(1, fit);
     return status;

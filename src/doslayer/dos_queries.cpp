@@ -12,6 +12,11 @@ void count_matching_files(FileLayer& layer, const std::string& name, uint16_t& c
     count = found;
 }
 
+bool name_has_rivals(FileLayer& layer, const std::string& name, char& drive) {
+    drive = 0;
+    return layer.dos.name_has_rivals(name, drive);
+}
+
 void close_with_rc(FileLayer& layer, const uint16_t& handle, uint16_t& rc) {
     rc = 0;
     DosResult result = layer.dos.close(handle);

@@ -1,5 +1,5 @@
 #pragma once
-// Two DOS services beside the file layer, without ECode and without the capture.
+// DOS services beside the file layer, without ECode and without the capture.
 #include <cstdint>
 #include <string>
 
@@ -12,6 +12,10 @@ constexpr uint16_t search_all_but_label = 0x00F7;
 
 // Counts the directory entries that match name (NUL-terminated); 0 when the search fails.
 void count_matching_files(FileLayer& layer, const std::string& name, uint16_t& count);
+
+// Whether name (NUL-terminated) could mean more than one file; drive gets the letter of
+// the drive setting that would settle it, or 0 when none would.
+bool name_has_rivals(FileLayer& layer, const std::string& name, char& drive);
 
 // Closes handle; rc gets 0, or DOS's own error code when the close fails.
 void close_with_rc(FileLayer& layer, const uint16_t& handle, uint16_t& rc);

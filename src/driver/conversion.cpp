@@ -11,7 +11,6 @@
 #include "screen/colour.h"
 #include "screen/frame.h"
 #include "screen/wait.h"
-#include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 #include "wcdata/user_database.h"
 
@@ -44,15 +43,14 @@ void set_up_screen(RunState& state) {
 }
 
 // A record length that cannot hold the level field would put reads and the rewrite
-// outside the record: such a file is left alone before any record is read.
-void refuse_short_records(RunState& state) {
-    if (state.user_record_length >= static_cast<int32_t>(allusers_layout::shortest_record))
-        return;
+// outside the record, and records past what DOS positions address would go unexamined:
+// such a file is left alone before any record is read.
+void refuse_unworkable_user_file(RunState& state) {
+    const std::string refusal = user_file_refusal(state);
+    if (refusal.empty()) return;
     close_data_file(state);
     set_colour(state.screen, 15, 0);
-    exit_with_message(state, 22,
-                      "ALLUSERS.DAT record length" + basic_number_text(state.user_record_length) +
-                          " is too short -- nothing done.");
+    exit_with_message(state, 22, refusal + " -- nothing done.");
 }
 
 void show_record(RunState& state, const UserRecordView& view) {
@@ -89,7 +87,7 @@ void convert_user_database(RunState& state) {
 
     state.error_context = "ERROR reading ALLUSERS.DAT";
     open_user_database(state);
-    refuse_short_records(state);
+    refuse_unworkable_user_file(state);
 
     state.record_number = 0;
     state.modified_count = 0;

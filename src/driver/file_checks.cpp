@@ -26,6 +26,14 @@ namespace {
     program_end(state);
 }
 
+// The refusal of a user file found in more than one place; drive names the setting that
+// settles it (0: none does).
+std::string rivals_message(char drive) {
+    std::string text = "ALLUSERS.DAT is found in more than one place -- ";
+    if (drive == 0) return text + "nothing done.";
+    return text + "set RELEVEL_DRIVE_" + drive + ".";
+}
+
 }  // namespace
 
 bool file_present(RunState& state, const std::string& name) {
@@ -49,7 +57,7 @@ void file_checks(RunState& state) {
 
     state.error_context = "ERROR reading MAKEWILD.DAT";
     state.bbs_config = load_bbs_config(state);
-    if (state.bbs_config.path_missing != flag_false) bad_path_exit(state);
+    if (bad_path_information(state.bbs_config)) bad_path_exit(state);
 
     state.error_context = "ERROR reading SECLEVEL.DAT";
     if (!file_present(state, "SECLEVEL.DAT"))
@@ -58,6 +66,10 @@ void file_checks(RunState& state) {
 
     if (!file_present(state, state.bbs_config.user_file_path))
         exit_with_message(state, 22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info.");
+    // A name that could mean another file too is left alone: the wrong copy might change.
+    char drive = 0;
+    if (name_has_rivals(state.files, state.bbs_config.user_file_path + '\0', drive))
+        exit_with_message(state, 22, rivals_message(drive));
 }
 
 }  // namespace relevel

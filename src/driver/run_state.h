@@ -62,6 +62,7 @@ struct RunState {
     uint16_t open_handle = 0;
     RecordBuffer record_buffer;
     int32_t user_record_length = 0;
+    bool user_file_too_large = false;  // its size lies beyond what DOS positions address
 
     // Error reporting and the end of the run.
     std::string error_context;  // names the data file last begun; empty at start

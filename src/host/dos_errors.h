@@ -6,7 +6,6 @@ namespace relevel {
 
 namespace dos_err {
 constexpr uint16_t general_failure = 31;  // a host error with no closer DOS counterpart
-constexpr uint16_t negative_seek = 131;   // a move whose result lies outside 0..4 GiB-1
 }  // namespace dos_err
 
 // The DOS error code for a host errno value. EIO is not in the table: a device-level

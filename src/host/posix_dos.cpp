@@ -1,6 +1,5 @@
 #include "host/posix_dos.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -39,6 +38,9 @@ constexpr size_t find_size_offset = 26;
 constexpr size_t find_name_offset = 30;
 constexpr size_t find_name_size = 13;
 
+// A DOS name up to its NUL byte.
+std::string_view asciiz(std::string_view name) { return name.substr(0, name.find('\0')); }
+
 std::string current_directory() {
     std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
     return cwd ? std::string(cwd.get()) : std::string("/");
@@ -75,6 +77,9 @@ HostIo system_io() {
         },
         [](int fd, const void* buf, size_t count, off_t offset) {
             return ::pwrite(fd, buf, count, offset);
+        },
+        [](int fd, int mode, off_t offset, off_t length) {
+            return ::fallocate(fd, mode, offset, length);
         },
         [](int fd) { return ::fsync(fd); },
         [](int fd, struct stat* st) { return ::fstat(fd, st); },
@@ -134,10 +139,60 @@ uint16_t PosixDos::host_call(uint16_t critical_code, const std::function<int()>&
         if (call() == 0) return 0;
         int e = errno;
         if (e == EINTR) continue;
+        last_errno_ = e;
         if (!is_device_error(e)) return dos_error_for_errno(e);
         if (!retry_after_device_error(critical_code, attempts)) return dos_err::fail_on_int24;
     }
 }
+
+DosResult PosixDos::failed(uint16_t dos_error_code, const std::string& path, int host_error) {
+    notes_.host_path = path;
+    notes_.host_error = host_error;
+    return dos_error(dos_error_code);
+}
+
+size_t PosixDos::write_at(int fd, const uint8_t* buffer, size_t count, off_t offset,
+                          int& stopped_by) {
+    size_t done = 0;
+    stopped_by = 0;
+    while (done < count) {
+        ssize_t n = io_.pwrite(fd, buffer + done, count - done, offset + static_cast<off_t>(done));
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        stopped_by = n == 0 ? ENOSPC : errno;
+        break;
+    }
+    return done;
+}
+
+namespace {
+
+// Takes both kinds of whole-file write lock, so that programs using flock and programs
+// using fcntl or lockf see the file as locked. Gives 0, 32 when another program holds a
+// lock of either kind, or the DOS error of another failure; errno tells the host error.
+uint16_t lock_whole_file(int fd) {
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc == 0) {
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = 0;
+        range.l_len = 0;  // to the end of the file, however it grows
+        while ((rc = ::fcntl(fd, F_OFD_SETLK, &range)) != 0 && errno == EINTR) {
+        }
+    }
+    if (rc == 0) return 0;
+    if (errno == EWOULDBLOCK || errno == EAGAIN || errno == EACCES)
+        return dos_err::sharing_violation;
+    return dos_error_for_errno(errno);
+}
+
+}  // namespace
 
 DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) {
     uint8_t access = mode & 0x07;
@@ -146,18 +201,24 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
         return dos_error(dos_err::invalid_access_code);
     }
     Resolved resolved = names_.resolve(name);
+    notes_.dos_name = asciiz(name);
+    notes_.name_found = resolved.error == 0;
+    notes_.host_path = resolved.path;
+    notes_.host_error = 0;
     if (resolved.error != 0) return dos_error(resolved.error);
+    const std::string& path = resolved.path;
 
     struct stat st {};
     if (uint16_t e = host_call(critical_err::general_failure,
-                               [&] { return ::stat(resolved.path.c_str(), &st); })) {
-        return dos_error(e);
+                               [&] { return ::stat(path.c_str(), &st); })) {
+        return failed(e, path, last_errno_);
     }
     // Directories and devices are no files to DOS's handle services (and a FIFO would block).
-    if (!S_ISREG(st.st_mode)) return dos_error(dos_err::access_denied);
+    if (!S_ISREG(st.st_mode)) return failed(dos_err::access_denied, path, EISDIR);
     // A file without the owner's write permission is DOS's read-only file, even for root.
     bool writable = access != access_read;
-    if (writable && (st.st_mode & S_IWUSR) == 0) return dos_error(dos_err::access_denied);
+    if (writable && (st.st_mode & S_IWUSR) == 0)
+        return failed(dos_err::access_denied, path, EACCES);
 
     auto free_slot = std::find_if(files_.begin(), files_.end(),
                                   [](const std::optional<OpenFile>& f) { return !f; });
@@ -167,29 +228,37 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
     int flags = access == access_read ? O_RDONLY : access == access_write ? O_WRONLY : O_RDWR;
     int fd = -1;
     if (uint16_t e = host_call(critical_err::general_failure, [&] {
-            fd = ::open(resolved.path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+            fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
             return fd < 0 ? -1 : 0;
         })) {
-        return dos_error(e);
+        return failed(e, path, last_errno_);
     }
     uint16_t status_error =
         host_call(critical_err::general_failure, [&] { return io_.fstat(fd, &st); });
-    if (status_error == 0 && !S_ISREG(st.st_mode)) status_error = dos_err::access_denied;
+    int host_error = last_errno_;
+    if (status_error == 0 && !S_ISREG(st.st_mode)) {
+        status_error = dos_err::access_denied;
+        host_error = EISDIR;
+    }
+    if (status_error == 0 && writable && sharing != sharing_deny_none) {
+        status_error = lock_whole_file(fd);
+        host_error = errno;
+    }
     if (status_error != 0) {
         ::close(fd);
-        return dos_error(status_error);
+        return failed(status_error, path, host_error);
     }
-    if (writable && sharing != sharing_deny_none) {
-        int rc;
-        while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-        }
-        if (rc != 0) {
-            int e = errno;
-            ::close(fd);
-            return dos_error(dos_error_for_errno(e));
-        }
+    if (writable) {
+        notes_.written_path = path;
+        notes_.written_links = static_cast<unsigned long>(st.st_nlink);
+        notes_.partial_write = false;
     }
-    OpenFile opened{fd, 0, writable};
+    OpenFile opened{fd, 0, writable, path};
+    if (writable) {
+        // A file without holes has the blocks a rewrite in place needs.
+        const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+        if (hole >= st.st_size) opened.allocated_to = st.st_size;
+    }
     if (access != access_write) opened.read_ahead.emplace(read_ahead_on(fd));
     if (index == files_.size()) {
         files_.emplace_back(opened);
@@ -211,9 +280,9 @@ DosResult PosixDos::close(uint16_t handle) {
             if (e == EINTR) continue;
             if (is_device_error(e)) {
                 if (retry_after_device_error(critical_err::write_fault, attempts)) continue;
-                result = dos_error(dos_err::fail_on_int24);
+                result = failed(dos_err::fail_on_int24, f->path, e);
             } else if (e != EINVAL && e != EROFS) {  // a file that cannot be synced has nothing to flush
-                result = dos_error(dos_error_for_errno(e));
+                result = failed(dos_error_for_errno(e), f->path, e);
             }
             break;
         }
@@ -247,10 +316,10 @@ DosResult PosixDos::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint1
         if (e == EINTR) continue;
         if (is_device_error(e)) {
             if (retry_after_device_error(critical_err::read_fault, attempts)) continue;
-            return dos_error(dos_err::fail_on_int24);
+            return failed(dos_err::fail_on_int24, f->path, e);
         }
         // A write-only handle: DOS refuses the access rather than the handle.
-        return dos_error(e == EBADF ? dos_err::access_denied : dos_error_for_errno(e));
+        return failed(e == EBADF ? dos_err::access_denied : dos_error_for_errno(e), f->path, e);
     }
 }
 
@@ -259,28 +328,68 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
     OpenFile* f = file(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     if (!f->writable) return dos_error(dos_err::access_denied);
+    notes_.partial_write = false;
     // A count of 0 moves nothing here; it never truncates the file.
-    size_t wanted = std::min<size_t>(count, UINT32_MAX - f->position);
+    const size_t wanted = std::min<size_t>(count, UINT32_MAX - f->position);
+    const off_t at = static_cast<off_t>(f->position);
+    bool allocated = at + static_cast<off_t>(wanted) <= f->allocated_to;
+    if (wanted > 0 && !allocated) {
+        // The blocks of the whole range first: a full disk then fails the write before any
+        // byte moves. A file system that cannot allocate ahead leaves it to the restore.
+        int rc;
+        const auto length = static_cast<off_t>(wanted);
+        while ((rc = io_.fallocate(f->fd, FALLOC_FL_KEEP_SIZE, at, length)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0 && (errno == ENOSPC || errno == EDQUOT)) {
+            return failed(dos_err::disk_full, f->path, errno);
+        }
+        allocated = rc == 0;
+    }
+    // The bytes the write replaces, to put back should only part of it land: from the
+    // read-ahead, which still holds a record rewritten after its read, or else from the file
+    // when the blocks could not be allocated. A write into allocated blocks finds room
+    // (a copy-on-write file system aside, whose restore would want new blocks too).
+    std::vector<uint8_t> original(wanted);
+    ssize_t kept = -1;
+    std::optional<size_t> held;
+    if (f->read_ahead) held = f->read_ahead->read(f->position, original.data(), wanted);
+    if (held) {
+        kept = static_cast<ssize_t>(*held);
+    } else if (!allocated) {
+        while ((kept = io_.pread(f->fd, original.data(), wanted, at)) < 0 && errno == EINTR) {
+        }
+    }
+
     size_t done = 0;
+    int stopped_by = 0;
     int attempts = 0;
-    while (done < wanted) {
-        ssize_t n = io_.pwrite(f->fd, buffer + done, wanted - done,
-                               static_cast<off_t>(f->position + done));
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
+    while ((done = write_at(f->fd, buffer, wanted, at, stopped_by)) == 0 && wanted > 0) {
+        if (!is_device_error(stopped_by))
+            return failed(dos_error_for_errno(stopped_by), f->path, stopped_by);
+        if (!retry_after_device_error(critical_err::write_fault, attempts)) {
+            return failed(dos_err::fail_on_int24, f->path, stopped_by);
         }
-        if (n == 0) break;
-        int e = errno;
-        if (e == EINTR) continue;
-        if (done > 0) break;  // what was written stands: a short write
-        if (is_device_error(e)) {
-            if (retry_after_device_error(critical_err::write_fault, attempts)) continue;
-            return dos_error(dos_err::fail_on_int24);
+    }
+    if (done < wanted) {
+        // Part of it landed: the old bytes go back, and a file that grew is cut back.
+        bool restored = kept >= 0;
+        if (restored) {
+            const size_t old_bytes = std::min(done, static_cast<size_t>(kept));
+            int restore_error = 0;
+            restored = write_at(f->fd, original.data(), old_bytes, at, restore_error) == old_bytes;
+            if (restored && done > static_cast<size_t>(kept)) {
+                restored = ::ftruncate(f->fd, at + kept) == 0;
+            }
         }
-        return dos_error(dos_error_for_errno(e));
+        const uint16_t error = is_device_error(stopped_by) ? dos_err::fail_on_int24
+                                                           : dos_error_for_errno(stopped_by);
+        if (restored) return failed(error, f->path, stopped_by);
+        // What landed stands: a short write, which may have left a record part old, part new.
+        failed(error, f->path, stopped_by);
+        notes_.partial_write = true;
     }
     if (f->read_ahead) f->read_ahead->written(f->position, buffer, done);
+    if (done > 0) ++notes_.writes_landed;
     moved = static_cast<uint16_t>(done);
     f->position += static_cast<uint32_t>(done);
     return dos_ok();
@@ -297,13 +406,14 @@ DosResult PosixDos::move_position(uint16_t handle, uint8_t method, int32_t offse
         struct stat st {};
         if (uint16_t e = host_call(critical_err::general_failure,
                                    [&] { return io_.fstat(f->fd, &st); })) {
-            return dos_error(e);
+            return failed(e, f->path, last_errno_);
         }
         base = st.st_size;
     } else if (method != 0) {
         return dos_error(dos_err::invalid_function);
     }
-    int64_t target = base + offset;
+    // From the start, the offset is the position itself, an unsigned 32-bit number.
+    int64_t target = method == 0 ? int64_t{static_cast<uint32_t>(offset)} : base + offset;
     if (target < 0 || target > int64_t{UINT32_MAX}) return dos_error(dos_err::negative_seek);
     f->position = static_cast<uint32_t>(target);
     position = f->position;
@@ -319,13 +429,8 @@ DosResult PosixDos::find_first(std::string_view name, uint16_t attribute) {
     auto lister = [&](const std::string& dir, std::string_view pattern) {
         found.clear();
         std::vector<std::string> paths;
-        std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(dir.c_str()), ::closedir);
-        if (!handle) return paths;
-        while (const dirent* entry = ::readdir(handle.get())) {
-            std::string_view entry_name = entry->d_name;
-            if (entry_name == "." || entry_name == "..") continue;
-            if (!dos_wildcard_match(pattern, entry_name)) continue;
-            std::string path = dir + (dir.back() == '/' ? "" : "/") + std::string(entry_name);
+        for (const std::string& entry_name : names_.matching_names(dir, pattern)) {
+            std::string path = join_host_path(dir, entry_name);
             struct stat st {};
             if (::stat(path.c_str(), &st) != 0) continue;
             FoundEntry e;
@@ -349,6 +454,9 @@ DosResult PosixDos::find_first(std::string_view name, uint16_t attribute) {
         return paths;
     };
     DosNames::Listing listing = names_.list(name, lister);
+    notes_.dos_name = asciiz(name);
+    notes_.name_found = listing.error == 0;
+    notes_.host_path = listing.paths.empty() ? std::string() : listing.paths.front();
     if (listing.error != 0) {
         searches_.erase(transfer_area_);
         return dos_error(listing.error);
@@ -392,10 +500,20 @@ void PosixDos::close_all_files() {
     // The platform itself holds no files open; the program's handles are its own to close.
 }
 
-std::optional<std::string> PosixDos::host_path(std::string_view dos_name) const {
-    Resolved resolved = names_.resolve(dos_name);
-    if (resolved.error != 0) return std::nullopt;
-    return resolved.path;
+bool PosixDos::name_has_rivals(std::string_view name, char& drive) {
+    DosNameRules::Candidates found = names_.candidates(name);
+    notes_.dos_name = asciiz(name);
+    notes_.name_found = !found.paths.empty();
+    notes_.rivals.clear();
+    if (found.paths.size() < 2) return false;
+    notes_.rivals = found.paths;
+    notes_.rivals_drive = found.drive;
+    drive = found.drive;
+    return true;
+}
+
+DosNameRules::Candidates PosixDos::candidates(std::string_view dos_name) const {
+    return names_.candidates(dos_name);
 }
 
 }  // namespace relevel

@@ -6,15 +6,22 @@
 // - Open never creates or truncates. Access 0 read, 1 write, 2 read/write; other access
 //   codes and the undefined sharing modes 0x50 to 0x70 fail with 12. An open with write
 //   access in compatibility, deny-all, deny-write or deny-read mode takes an exclusive
-//   advisory lock and fails with 32 while another open holds one; deny-none takes none.
-//   Only regular files open: a directory or a device gives 5, and so does a write open of
-//   a file without the owner's write permission (the read-only attribute).
+//   advisory lock over the whole file, both a flock and an open-file-description fcntl
+//   write lock, so that programs using either kind see it; it fails with 32 while another
+//   program holds a lock of either kind. Deny-none takes none. Only regular files open: a
+//   directory or a device gives 5, and so does a write open of a file without the owner's
+//   write permission (the read-only attribute).
 // - Each handle keeps its position: a move is bookkeeping, a write is one positioned host
 //   call. A move whose result lies outside 0..4 GiB-1 fails with 131 (negative seek) and
 //   leaves the position as it was.
 // - A handle with read access reads through a read-ahead (host_common/read_ahead.h): reads
 //   going forward through the file are served from one host read of 256 KiB, and what a
 //   write puts in the file is put in the buffer too. Other reads are one host call each.
+// - A write lands whole or not at all: the blocks of its range are allocated first (unless
+//   the file had no holes there), so a full disk fails it (39) before any byte moves;
+//   where that cannot be assured and the disk fills part way, the bytes that landed are
+//   put back and the write fails. Only when that fails too does the write stand as a
+//   short one, noted as possibly partial.
 // - A close of a handle opened with write access flushes the file to stable storage first;
 //   a failed flush fails the close, but the handle is freed either way.
 // - A device-level failure (EIO) calls the handler installed on interrupt 24h with read
@@ -42,15 +49,30 @@
 
 namespace relevel {
 
-// The host calls on open descriptors (transfers, flush, status), and the clock the
-// read-ahead is aged by; replaceable for tests.
+// The host calls on open descriptors (transfers, allocation, flush, status), and the
+// clock the read-ahead is aged by; replaceable for tests.
 struct HostIo {
     std::function<ssize_t(int fd, void* buf, size_t count, off_t offset)> pread;
     std::function<ssize_t(int fd, const void* buf, size_t count, off_t offset)> pwrite;
+    std::function<int(int fd, int mode, off_t offset, off_t length)> fallocate;
     std::function<int(int fd)> fsync;
     std::function<int(int fd, struct stat* st)> fstat;
     // Milliseconds of a coarse monotonic clock.
     std::function<uint64_t()> monotonic_ms;
+};
+
+// What the services remember for the line the run ends with on standard error.
+struct DosNotes {
+    std::string dos_name;       // the DOS name of the last open, search or rivals query
+    bool name_found = false;    // whether that name led to an entry
+    std::string host_path;      // the host file of the last failed call, or of that name
+    int host_error = 0;         // errno of the last failed host call; 0 when none
+    std::vector<std::string> rivals;  // the files the last rivals query found, when several
+    char rivals_drive = 0;            // the drive whose setting settles them, or 0
+    std::string written_path;   // the file last opened with write access
+    unsigned long written_links = 0;  // how many names (hard links) that file has
+    bool partial_write = false;       // the last write may have landed in part
+    unsigned long writes_landed = 0;  // writes that changed bytes of a file
 };
 
 HostIo system_io();
@@ -78,9 +100,12 @@ public:
     CriticalErrorHandler* critical_vector() override;
     void set_critical_vector(CriticalErrorHandler* handler) override;
     void close_all_files() override;
+    bool name_has_rivals(std::string_view name, char& drive) override;
 
-    // The host path a DOS name resolves to; nullopt when it names nothing.
-    std::optional<std::string> host_path(std::string_view dos_name) const;
+    // Every host file a DOS name could mean, the one it resolves to first.
+    DosNameRules::Candidates candidates(std::string_view dos_name) const;
+    const DosNames& names() const { return names_; }
+    const DosNotes& notes() const { return notes_; }
 
     static constexpr uint16_t first_handle = 5;
     static constexpr uint16_t handle_limit = 255;
@@ -90,7 +115,10 @@ private:
         int fd = -1;
         uint32_t position = 0;
         bool writable = false;
+        std::string path;
         std::optional<ReadAhead> read_ahead = std::nullopt;  // for a handle with read access
+        // The blocks up to here were all there when it was opened (a file without holes).
+        off_t allocated_to = 0;
     };
     struct FoundEntry {
         std::string name;
@@ -113,6 +141,12 @@ private:
     // answer; a device-level failure goes through the critical-error path with
     // critical_code. Gives 0, or the DOS error code of the failure that stands.
     uint16_t host_call(uint16_t critical_code, const std::function<int()>& call);
+    // Writes all of buffer at offset, again after EINTR; gives the bytes that landed and,
+    // when fewer, the errno that stopped it (ENOSPC for a write that moved nothing).
+    size_t write_at(int fd, const uint8_t* buffer, size_t count, off_t offset, int& stopped_by);
+    // Gives the DOS error of a failed call on path, noting path and the host error for the
+    // line after the run.
+    DosResult failed(uint16_t dos_error_code, const std::string& path, int host_error);
     void fill(FindArea& area, const FoundEntry& entry) const;
 
     DosNames names_;
@@ -122,6 +156,8 @@ private:
     FindArea default_area_;
     FindArea* transfer_area_ = &default_area_;
     std::map<FindArea*, Search> searches_;
+    DosNotes notes_;
+    int last_errno_ = 0;  // errno of the last host call that failed
 };
 
 }  // namespace relevel

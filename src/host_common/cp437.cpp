@@ -88,7 +88,10 @@ int utf8_sequence_length(uint8_t lead) {
     return 0;
 }
 
-std::optional<uint8_t> utf8_to_cp437(std::string_view sequence) {
+namespace {
+
+// The character of one whole UTF-8 sequence; none when it is malformed.
+std::optional<char32_t> decode_utf8(std::string_view sequence) {
     if (sequence.empty()) return std::nullopt;
     auto lead = static_cast<uint8_t>(sequence[0]);
     int length = utf8_sequence_length(lead);
@@ -104,7 +107,40 @@ std::optional<uint8_t> utf8_to_cp437(std::string_view sequence) {
     if (ch < least[length] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) {
         return std::nullopt;
     }
-    return unicode_to_cp437(ch);
+    return ch;
+}
+
+}  // namespace
+
+std::optional<uint8_t> utf8_to_cp437(std::string_view sequence) {
+    std::optional<char32_t> ch = decode_utf8(sequence);
+    if (!ch) return std::nullopt;
+    return unicode_to_cp437(*ch);
+}
+
+std::string cp437_text_to_utf8(std::string_view bytes) {
+    std::string out;
+    for (char b : bytes) out += cp437_to_utf8(static_cast<uint8_t>(b));
+    return out;
+}
+
+std::string host_text_to_utf8(std::string_view bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<uint8_t>(bytes[i]);
+        const auto length = static_cast<std::size_t>(utf8_sequence_length(lead));
+        std::optional<char32_t> ch;
+        if (length > 0 && i + length <= bytes.size()) ch = decode_utf8(bytes.substr(i, length));
+        const bool control = ch && (*ch < 0x20 || (*ch >= 0x7F && *ch <= 0x9F));
+        if (ch && !control) {
+            out.append(bytes.substr(i, length));
+            i += length;
+        } else {
+            out += cp437_to_utf8(lead);
+            ++i;
+        }
+    }
+    return out;
 }
 
 char cp437_to_ascii(uint8_t byte) {

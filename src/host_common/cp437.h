@@ -30,6 +30,14 @@ int utf8_sequence_length(uint8_t lead);
 // byte; none when the sequence is malformed or the character has no CP437 form.
 std::optional<uint8_t> utf8_to_cp437(std::string_view sequence);
 
+// The UTF-8 glyphs of a CP437 text, byte by byte: control bytes become their glyphs and
+// cannot act on a terminal.
+std::string cp437_text_to_utf8(std::string_view bytes);
+
+// A host text (a path) for a terminal: its UTF-8 characters as they are; control
+// characters (C0, DEL, C1) and bytes that are no UTF-8 as the CP437 glyphs of their bytes.
+std::string host_text_to_utf8(std::string_view bytes);
+
 // A printable ASCII character standing in for a CP437 byte: itself for 32-126, '+' '-'
 // '|' for the box-drawing characters, a space for 0 and '?' for everything else.
 char cp437_to_ascii(uint8_t byte);

@@ -30,6 +30,7 @@ constexpr uint16_t sharing_violation = 32;
 constexpr uint16_t lock_violation = 33;
 constexpr uint16_t disk_full = 39;
 constexpr uint16_t fail_on_int24 = 83;
+constexpr uint16_t negative_seek = 131;  // a move whose result lies outside 0..4 GiB-1
 }  // namespace dos_err
 
 // DOS critical-error codes (the low byte of DI handed to the INT 24h handler).
@@ -76,8 +77,9 @@ public:
     // 40h: writes count bytes at the handle's position; moved gets the bytes written.
     virtual DosResult write(uint16_t handle, const uint8_t* buffer, uint16_t count,
                             uint16_t& moved) = 0;
-    // 42h: moves the position by offset from the start (method 0), current (1) or end (2);
-    // position gets the new position from the start.
+    // 42h: moves the position to offset taken as unsigned (method 0), or by offset from the
+    // current position (1) or the end (2); position gets the new position from the start.
+    // Fails with 131 when the new position lies outside 0..4 GiB-1.
     virtual DosResult move_position(uint16_t handle, uint8_t method, int32_t offset,
                                     uint32_t& position) = 0;
     // 1Ah: makes area the disk transfer area for later searches.
@@ -93,6 +95,9 @@ public:
     virtual void set_critical_vector(CriticalErrorHandler* handler) = 0;
     // Closes every file that the platform's own file services hold open.
     virtual void close_all_files() = 0;
+    // The host's query: true when name (NUL-terminated) could mean more than one file, and
+    // drive then gets the letter whose drive setting settles it, or 0; never fails.
+    virtual bool name_has_rivals(std::string_view name, char& drive) = 0;
 };
 
 }  // namespace relevel

@@ -35,4 +35,9 @@ BbsConfig load_bbs_config(RunState& state) {
     return config;
 }
 
+bool bad_path_information(const BbsConfig& config) {
+    return config.path_missing != flag_false ||
+           config.user_file_path.find('\0') != std::string::npos;
+}
+
 }  // namespace relevel

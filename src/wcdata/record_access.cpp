@@ -28,9 +28,10 @@ uint16_t buffer_count(const RecordBuffer& buffer) {
                                                        std::numeric_limits<uint16_t>::max()));
 }
 
-// Positions beyond what the DOS file position can address lie past the end of the data.
+// Positions beyond what the DOS file position (32 bits, unsigned) can address lie past the
+// end of the data.
 bool addressable(int64_t position) {
-    return position >= 0 && position <= std::numeric_limits<int32_t>::max();
+    return position >= 0 && position <= std::numeric_limits<uint32_t>::max();
 }
 
 void rewind_at_start(RunState& state, int64_t position) {

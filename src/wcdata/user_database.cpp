@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "doslayer/file_layer.h"
 #include "driver/run_state.h"
+#include "errors/number_text.h"
+#include "errors/program_end.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 
@@ -16,11 +19,30 @@ void open_user_database(RunState& state) {
 void read_user_header(RunState& state) {
     using namespace allusers_layout;
     set_record_length(state, header_length);
+    // The move to the end fails for a file whose size no 32-bit DOS position holds.
+    uint32_t size = 0;
+    file_size_rewind(state.files, state.open_handle, size, state.ecode);
+    state.user_file_too_large = state.ecode == (0x0100 | dos_err::negative_seek);
+    if (state.user_file_too_large) {
+        state.ecode = 0;
+        state.user_record_length = 0;
+        set_record_length(state, 0);
+        return;
+    }
+    if (state.ecode > 0) report_ecode_error(state);
     read_block(state, 0);  // a short header leaves its missing bytes as spaces
     uint16_t length = read_word_field(state.record_buffer, record_length_offset);
     if (length > 32767) length = 256;
     state.user_record_length = length;
     set_record_length(state, length);
+}
+
+std::string user_file_refusal(const RunState& state) {
+    if (state.user_file_too_large) return "ALLUSERS.DAT is too large for DOS (4 GiB or more)";
+    if (state.user_record_length < static_cast<int32_t>(allusers_layout::shortest_record))
+        return "ALLUSERS.DAT record length" + basic_number_text(state.user_record_length) +
+               " is too short";
+    return {};
 }
 
 UserRecordStatus read_user_record(RunState& state, int32_t n, UserRecordView& view) {

@@ -80,7 +80,17 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info.",
                  {"MAKEWILD.DAT", "SECLEVEL.DAT", "C:\\WC30ALLUSERS.DAT"},
-                 {"MAKEWILD.DAT", "SECLEVEL.DAT"}, "ERROR reading SECLEVEL.DAT"}),
+                 {"MAKEWILD.DAT", "SECLEVEL.DAT"}, "ERROR reading SECLEVEL.DAT"},
+        // A user file that could be another one too: a drive root guessed with a rival,
+        // and a path whose 8.3 spellings lead to two files, which no setting settles.
+        ExitCase{"AllusersInMoreThanOnePlace", [](DriverRun& r) { r.dos.rivals[user_file] = 'C'; },
+                 22, "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C.",
+                 {"MAKEWILD.DAT", "SECLEVEL.DAT", user_file}, {"MAKEWILD.DAT", "SECLEVEL.DAT"},
+                 "ERROR reading SECLEVEL.DAT"},
+        ExitCase{"AllusersUnderTwoSpellings", [](DriverRun& r) { r.dos.rivals[user_file] = 0; },
+                 22, "ALLUSERS.DAT is found in more than one place -- nothing done.",
+                 {"MAKEWILD.DAT", "SECLEVEL.DAT", user_file}, {"MAKEWILD.DAT", "SECLEVEL.DAT"},
+                 "ERROR reading SECLEVEL.DAT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileChecks, BbsNameCentredOnRowSixBelowTheSeparator) {
@@ -93,25 +103,36 @@ TEST(FileChecks, BbsNameCentredOnRowSixBelowTheSeparator) {
     EXPECT_EQ(run.console.screen.cell(6, 34).background, 1);
 }
 
-TEST(FileChecks, EmptyDirectoryFieldClearsTheScreenForTheBadPathTextWithoutWaiting) {
-    DriverRun run;
-    fakes::BbsSpec spec = standard_bbs();
-    spec.makewild.user_dir_length = 0;
-    run.add_bbs(spec);
+// No directory, or one whose text holds a NUL byte, which would end the name DOS is given
+// early and so name another file (here a user-file-shaped backup): bad path information.
+TEST(FileChecks, BadPathInformationClearsTheScreenForItsTextWithoutWaiting) {
+    const fakes::MakewildSpec cases[] = {
+        {.user_dir_length = 0},
+        {.user_dir = std::string("DATA\\USERS.BAK\0", 15)},
+        {.user_dir = std::string("\0:\\WC30\\", 8)},
+    };
+    for (const fakes::MakewildSpec& makewild : cases) {
+        SCOPED_TRACE(makewild.user_dir);
+        DriverRun run;
+        fakes::BbsSpec spec = standard_bbs({{.name = "JOHN DOE", .level = "PREVIEW"}});
+        spec.makewild = makewild;
+        run.add_bbs(spec);
+        run.dos.add_file("DATA\\USERS.BAK", as_string(fakes::allusers_bytes(spec.allusers)));
 
-    EXPECT_EQ(run.run(), 1);
-    const std::string text = "Error reading MAKEWILD.DAT -- bad path information.";
-    EXPECT_EQ(run.row(10, 10, 9 + static_cast<int>(text.size())), text);
-    for (int r = 1; r <= 25; ++r) {
-        std::string want(80, ' ');
-        if (r == 10) want.replace(9, text.size(), text);
-        EXPECT_EQ(run.row(r), want) << "row " << r;
+        EXPECT_EQ(run.run(), 1);
+        const std::string text = "Error reading MAKEWILD.DAT -- bad path information.";
+        EXPECT_EQ(run.row(10, 10, 9 + static_cast<int>(text.size())), text);
+        for (int r = 1; r <= 25; ++r) {
+            std::string want(80, ' ');
+            if (r == 10) want.replace(9, text.size(), text);
+            EXPECT_EQ(run.row(r), want) << "row " << r;
+        }
+        EXPECT_EQ(run.console.key_checks, 0);
+        EXPECT_EQ(run.searched(), Names{"MAKEWILD.DAT"});
+        EXPECT_EQ(run.opened(), Names{"MAKEWILD.DAT"});
+        EXPECT_EQ(run.dos.open_count(), 0);
+        EXPECT_EQ(run.console.screen.row(), 24);
     }
-    EXPECT_EQ(run.console.key_checks, 0);
-    EXPECT_EQ(run.searched(), Names{"MAKEWILD.DAT"});
-    EXPECT_EQ(run.opened(), Names{"MAKEWILD.DAT"});
-    EXPECT_EQ(run.dos.open_count(), 0);
-    EXPECT_EQ(run.console.screen.row(), 24);
 }
 
 // A run-time error shows, on row 20, the error-context text of the phase it falls in.

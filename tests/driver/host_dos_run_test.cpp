@@ -1,15 +1,21 @@
 // Whole runs through the real host DOS layer on a temporary directory laid out as the disk
 // of a DOS installation: MAKEWILD.DAT names C:\WC30\ and the files are in lower case.
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "driver_run.h"
 #include "fakes/temp_dir.h"
 #include "host/posix_dos.h"
+#include "host/run_report.h"
 
 namespace relevel::testing {
 namespace {
@@ -78,6 +84,208 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"MappedDrive", "elsewhere/bbs", "drives/c/Wc30", "drives/c"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A whole run in-process over the host DOS services from a main directory, with the
+// environment a test gives.
+struct HostRun {
+    using IoFor = std::function<HostIo(HostRun&)>;
+    HostRun(const fs::path& main_dir, std::map<std::string, std::string> env_vars = {},
+            const IoFor& io = [](HostRun&) { return system_io(); })
+        : env(std::move(env_vars)),
+          dos(DosNames(main_dir.string(),
+                       [this](const std::string& name) -> std::optional<std::string> {
+                           auto it = env.find(name);
+                           if (it == env.end()) return std::nullopt;
+                           return it->second;
+                       }),
+              io(*this)) {}
+    int run(std::vector<std::string> typed) {
+        driver.type(std::move(typed));
+        return run_with_error_trap(state, main_sequence);
+    }
+    std::string report() const { return run_report_line(state, dos); }
+
+    std::map<std::string, std::string> env;
+    PosixDos dos;
+    DriverRun driver;
+    RunState state{Platform{driver.console, driver.clock, driver.tones, driver.hardware, dos,
+                            driver.signals}};
+};
+
+const fakes::AllusersSpec two_previews{.users = {{.name = "ALICE", .level = "PREVIEW"},
+                                                 {.name = "BOB", .level = "REGULAR"},
+                                                 {.name = "CAROL", .level = "PREVIEW"}}};
+
+fakes::Bytes converted(fakes::Bytes file) {
+    const std::string field = "\x05GUEST     ";
+    for (std::size_t n : {1, 3})
+        std::copy(field.begin(), field.end(),
+                  file.begin() + static_cast<std::ptrdiff_t>(n * 256 + allusers_layout::level_offset));
+    return file;
+}
+
+// Layouts a sysop's folders take, where MAKEWILD.DAT's directory could mean more than one
+// user file or one that DOS's 8.3 names hide: a guess with a rival is refused, changing no
+// copy; a drive setting then decides.
+struct LayoutCase {
+    const char* name;
+    const char* user_dir;             // in MAKEWILD.DAT
+    const char* main_dir;             // below the temporary directory
+    std::vector<std::string> copies;  // folders holding an allusers.dat
+    const char* drive_c;              // RELEVEL_DRIVE_C, or nullptr
+    int converted;                    // the copy converted, or -1: refused
+    const char* refusal;
+};
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class WrongFileLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(WrongFileLayouts, RefuseARivalOrConvertTheFileNamed) {
+    const LayoutCase& c = GetParam();
+    fakes::TempDir tmp("relevel-layouts");
+    const fs::path main_dir = tmp.path() / c.main_dir;
+    fakes::write_file(main_dir, "makewild.dat", fakes::makewild_bytes({.user_dir = c.user_dir}));
+    fakes::write_file(main_dir, "seclevel.dat",
+                      fakes::seclevel_bytes(std::vector<std::string>{"NEWUSER", "GUEST", "REGULAR"}));
+    for (const std::string& copy : c.copies)
+        fakes::write_file(tmp.path() / copy, "allusers.dat", fakes::allusers_bytes(two_previews));
+    const fakes::Bytes before = fakes::allusers_bytes(two_previews);
+    std::map<std::string, std::string> env;
+    if (c.drive_c) env["RELEVEL_DRIVE_C"] = (tmp.path() / c.drive_c).string();
+    HostRun run(main_dir, env);
+
+    const int status = run.run({"preview", "guest"});
+    for (std::size_t i = 0; i < c.copies.size(); ++i) {
+        const fakes::Bytes want = static_cast<int>(i) == c.converted ? converted(before) : before;
+        EXPECT_EQ(fakes::read_file(tmp.path() / c.copies[i] / "allusers.dat"), want) << c.copies[i];
+    }
+    if (c.converted < 0) {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(run.driver.text_on(22), c.refusal);
+        EXPECT_EQ(run.driver.text_on(10), "") << "no dialogue";
+        // The line after the run names every file the name could mean.
+        for (const std::string& copy : c.copies)
+            EXPECT_THAT(run.report(), ::testing::HasSubstr((tmp.path() / copy / "allusers.dat").string()));
+    } else {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(run.report(), "relevel: " + (tmp.path() / c.copies[c.converted] / "allusers.dat").string() +
+                                    ": 2 user records modified");
+    }
+}
+
+const char* const guessed_rival = "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WrongFileLayouts,
+    ::testing::Values(
+        LayoutCase{"BackupInsideTheBbsFolder", "C:\\WC30\\", "c/WC30", {"c/WC30", "c/WC30/WC30"},
+                   nullptr, -1, guessed_rival},
+        LayoutCase{"BackupInsideTheBbsFolderWithSetting", "C:\\WC30\\", "c/WC30",
+                   {"c/WC30", "c/WC30/WC30"}, "c", 0, nullptr},
+        LayoutCase{"PracticeCopy", "C:\\WC30\\", "c/WC30-TRY", {"c/WC30", "c/WC30-TRY"}, nullptr, -1,
+                   guessed_rival},
+        LayoutCase{"PracticeCopyOfTheDrive", "C:\\WC30\\", "c-try/WC30", {"c/WC30", "c-try/WC30"},
+                   "c-try", 1, nullptr},
+        LayoutCase{"DriveRootWithAStray", "C:\\", "c/WC30", {"c", "c/WC30"}, nullptr, -1, guessed_rival},
+        LayoutCase{"DriveRootWithAStrayWithSetting", "C:\\", "c/WC30", {"c", "c/WC30"}, "c", 0, nullptr},
+        LayoutCase{"RelativeIsNoGuess", "DATA\\", "bbs", {"bbs/DATA", "bbs"}, nullptr, 0, nullptr},
+        LayoutCase{"FolderDosCutTo83", "C:\\WILDCAT30\\", "c/WILDCAT3", {"c/WILDCAT3"}, nullptr, 0,
+                   nullptr},
+        LayoutCase{"BothSpellingsOf83", "C:\\WILDCAT30\\", "c/WILDCAT3", {"c/WILDCAT3", "c/WILDCAT30"},
+                   "c", -1, "ALLUSERS.DAT is found in more than one place -- nothing done."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sparse user file: the header, then the given matching records, the rest holes (all
+// zero: active records without a name). Skips when the file system keeps no holes.
+void write_sparse_users(const fs::path& file, std::size_t size, const std::vector<std::size_t>& matching) {
+    constexpr std::size_t r = 32767;
+    fakes::Bytes header = fakes::allusers_bytes({.record_length = r, .size = allusers_layout::header_length});
+    fakes::Bytes record = fakes::user_record(
+        fakes::allusers_bytes({.record_length = r, .users = {{.name = "FAR", .level = "PREVIEW"}}}), 1, r);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ASSERT_EQ(::pwrite(fd, header.data(), header.size(), 0), static_cast<ssize_t>(header.size()));
+    for (std::size_t n : matching)
+        ASSERT_EQ(::pwrite(fd, record.data(), r, static_cast<off_t>(n * r)), static_cast<ssize_t>(r));
+    struct stat st {};
+    ::fstat(fd, &st);
+    ::close(fd);
+    if (static_cast<std::size_t>(st.st_blocks) * 512 > (matching.size() + 2) * 65536)
+        GTEST_SKIP() << "this file system keeps no sparse files";
+}
+
+// DOS positions are 32 bits, unsigned: records up to 4 GiB are all examined, and a file
+// whose records reach beyond is refused before any record is read.
+TEST(HostDosRunLargeFiles, RecordsBeyond2GiBAreConverted) {
+    fakes::TempDir tmp("relevel-large");
+    fakes::write_file(tmp.path(), "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "DATA\\"}));
+    fakes::write_file(tmp.path(), "SECLEVEL.DAT", fakes::seclevel_bytes(std::vector<std::string>{"GUEST"}));
+    fs::create_directories(tmp.path() / "DATA");
+    const std::size_t beyond = (std::size_t{1} << 31) / 32767 + 2;  // starts past 2 GiB
+    write_sparse_users(tmp.path() / "DATA" / "ALLUSERS.DAT", (beyond + 1) * 32767, {3, beyond});
+    if (::testing::Test::IsSkipped()) return;
+    HostRun run(tmp.path());
+    EXPECT_EQ(run.run({"PREVIEW", "GUEST"}), 0);
+    EXPECT_EQ(run.driver.text_on(18), "2 user records modified.");
+    EXPECT_EQ(run.state.record_number, static_cast<int32_t>(beyond + 1)) << "every record read";
+    char field[11] = {};
+    int fd = ::open((tmp.path() / "DATA" / "ALLUSERS.DAT").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pread(fd, field, sizeof field,
+                      static_cast<off_t>(beyond * 32767 + allusers_layout::level_offset)), 11);
+    ::close(fd);
+    EXPECT_EQ(std::string(field, 11), "\x05GUEST     ");
+}
+
+TEST(HostDosRunLargeFiles, AFileOf4GiBIsRefusedBeforeAnyRecord) {
+    fakes::TempDir tmp("relevel-large");
+    fakes::write_file(tmp.path(), "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "DATA\\"}));
+    fakes::write_file(tmp.path(), "SECLEVEL.DAT", fakes::seclevel_bytes(std::vector<std::string>{"GUEST"}));
+    fs::create_directories(tmp.path() / "DATA");
+    write_sparse_users(tmp.path() / "DATA" / "ALLUSERS.DAT", (std::size_t{1} << 32) + 100, {3});
+    if (::testing::Test::IsSkipped()) return;
+    HostRun run(tmp.path());
+    EXPECT_EQ(run.run({"PREVIEW", "GUEST"}), 1);
+    EXPECT_EQ(run.driver.text_on(22), "ALLUSERS.DAT is too large for DOS (4 GiB or more) -- nothing done.");
+    EXPECT_EQ(run.state.record_number, 0) << "no record read";
+    EXPECT_THAT(run.report(), ::testing::HasSubstr((tmp.path() / "DATA" / "ALLUSERS.DAT").string()));
+}
+
+// The line after the run: the other names a hard-linked user file has, and a pass a
+// signal ends part way, which a second run with the same answers finishes.
+TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
+    fakes::TempDir tmp("relevel-report");
+    const fs::path bbs = tmp.path() / "c" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"GUEST", {}}}},
+                      .allusers = two_previews});
+    const std::string users = (bbs / "ALLUSERS.DAT").string();
+    fs::create_hard_link(users, tmp.path() / "USERS.BAK");
+
+    // The first rewrite brings a SIGINT, which takes effect at the head of the next record.
+    HostRun interrupted(bbs, {}, [](HostRun& run) {
+        HostIo io = system_io();
+        io.pwrite = [&run](int fd, const void* buf, size_t n, off_t at) {
+            run.driver.signals.pending = SIGINT;
+            return ::pwrite(fd, buf, n, at);
+        };
+        return io;
+    });
+    EXPECT_EQ(interrupted.run({"preview", "guest"}), 128 + SIGINT);
+    EXPECT_EQ(interrupted.report(),
+              "relevel: ended by signal 2 at " + users +
+                  "; 1 user record modified before it; the file has 1 other name (hard link), "
+                  "which shares the change; run relevel again with the same answers");
+
+    HostRun again(bbs);
+    EXPECT_EQ(again.run({"preview", "guest"}), 0);
+    EXPECT_EQ(again.report(), "relevel: " + users +
+                                  ": 1 user record modified; the file has 1 other name (hard "
+                                  "link), which shares the change");
+    EXPECT_EQ(fakes::read_file(tmp.path() / "USERS.BAK"), converted(fakes::allusers_bytes(two_previews)));
+}
+
 // The pass reads the user file through the read-ahead: a few host reads for the whole
 // file, not one per record, and every matching record still rewritten in place.
 TEST(HostDosRunReads, AboutOneHostReadPerBlockOfTheUserFile) {
@@ -135,6 +343,9 @@ TEST(HostDosRunMissing, UserFileNotUnderAnyAncestor) {
 
     EXPECT_EQ(run_with_error_trap(state, main_sequence), 1);
     EXPECT_EQ(run.text_on(22), "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info.");
+    EXPECT_EQ(run_report_line(state, dos),
+              "relevel: C:\\WC30\\ALLUSERS.DAT: not found under " + main_dir.string() +
+                  " or a folder above it (RELEVEL_DRIVE_C names the folder of drive C:); nothing changed");
 }
 
 }  // namespace

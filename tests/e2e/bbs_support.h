@@ -44,9 +44,11 @@ struct ToolResult {
 };
 
 // Runs a program to its end with stdin from /dev/null, collecting its output; with
-// stdout_to, its standard output goes there instead (/dev/full, say).
+// stdout_to, its standard output goes there instead (/dev/full, say); env adds NAME=value
+// settings to the environment it inherits.
 inline ToolResult run_tool(const fs::path& program, const std::vector<std::string>& args,
-                           const fs::path& cwd = {}, const fs::path& stdout_to = {}) {
+                           const fs::path& cwd = {}, const fs::path& stdout_to = {},
+                           std::vector<std::string> env = {}) {
     TempDir capture;
     fs::path out_path = stdout_to.empty() ? capture.path() / "out" : stdout_to;
     fs::path err_path = capture.path() / "err";
@@ -66,6 +68,7 @@ inline ToolResult run_tool(const fs::path& program, const std::vector<std::strin
         dup2(out, 1);
         dup2(err, 2);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        for (std::string& setting : env) putenv(setting.data());
         execv(argv[0], argv.data());
         _exit(127);
     }

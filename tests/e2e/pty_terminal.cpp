@@ -122,6 +122,7 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     for (auto& s : arg_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     std::string cwd = options.cwd.string();
+    std::string stderr_path = options.stderr_path.string();
     std::string input = options.stdin_path.string();
 
     child_ = forkpty(&master_, nullptr, &initial_, &ws);
@@ -135,6 +136,11 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        if (!stderr_path.empty()) {
+            int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0 || dup2(err, 2) < 0) _exit(126);
+            ::close(err);
+        }
         if (!input.empty()) {
             int fd = open(input.c_str(), O_RDONLY);
             if (fd < 0 || dup2(fd, 0) != 0) _exit(126);

@@ -53,6 +53,7 @@ struct RunOptions {
     // program that nobody can reach wherever the build tree lies.
     bool drop_root = false;
     bool grants_resize = false;  // takes the window-size control CSI 8;rows;columns t
+    std::filesystem::path stderr_path;  // standard error into this file, not the terminal
 };
 
 class PtyTerminal {

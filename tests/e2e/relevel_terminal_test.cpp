@@ -1,11 +1,13 @@
 // relevel run as the sysop runs it: in an 80x25 terminal, with typed answers, against BBS
 // files on disk; the screen is what libvterm renders from the program's output.
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,9 +78,22 @@ protected:
         return dir;
     }
 
+    // Standard error goes to a file of its own unless capture_stderr is false: the line
+    // after the run would otherwise stand below the final screen, or scroll it.
     std::unique_ptr<PtyTerminal> start(const fs::path& cwd, RunOptions options = {}) {
         options.cwd = cwd;
+        if (capture_stderr) options.stderr_path = logs.path() / "stderr";
         return std::make_unique<PtyTerminal>(relevel_binary, options);
+    }
+    std::string stderr_text() const { return read_text(logs.path() / "stderr"); }
+
+    // Answers DONOR and PATRON, and cuts the wait before the pass short.
+    static void answer_donor_patron(PtyTerminal& t) {
+        ASSERT_TRUE(t.wait_for_text(10, old_prompt, 20)) << t.dump();
+        t.type("DONOR\r");
+        ASSERT_TRUE(t.wait_for_text(12, new_prompt, 20)) << t.dump();
+        t.type("PATRON\r");
+        t.type(" ");
     }
 
     // Waits for the program to end and checks that it left the terminal as it found it.
@@ -91,6 +106,8 @@ protected:
     }
 
     TempDir tmp;
+    TempDir logs;
+    bool capture_stderr = true;
 };
 
 TEST_F(RelevelTerminal, HappyPathConvertsMatchingRecordsAndShowsEveryScreen) {
@@ -164,6 +181,8 @@ TEST_F(RelevelTerminal, HappyPathConvertsMatchingRecordsAndShowsEveryScreen) {
             EXPECT_EQ(fakes::read_file(path), bytes) << path;
         }
     }
+    EXPECT_EQ(stderr_text(), "relevel: " + (bbs / "ALLUSERS.DAT").string() + ": " +
+                                 std::to_string(matched) + " user records modified\n");
 }
 
 // One scripted run of the dialogue: wait for a text (centred when column is -1, anywhere
@@ -281,11 +300,11 @@ TEST_F(RelevelTerminal, SpaceInNewIsAskedAgainWithTheOldAnswerKept) {
     EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), expected);
 }
 
-// The ends before the dialogue: a missing file or no directory in MAKEWILD.DAT.
+// The ends before the dialogue: a missing file, bad path information in MAKEWILD.DAT, or
+// a user file that could be another one too.
 struct FileCase {
     const char* name;
-    const char* remove;  // file to delete from the sample, or nullptr
-    bool empty_dir;      // MAKEWILD.DAT names no user-file directory
+    std::function<void(const fs::path& bbs)> spoil;
     int row;
     int column;          // -1: centred
     std::string text;
@@ -297,9 +316,7 @@ class RelevelFiles : public RelevelTerminal, public ::testing::WithParamInterfac
 TEST_P(RelevelFiles, EndsWithItsMessageAndWritesNothing) {
     const FileCase& c = GetParam();
     fs::path bbs = make_sample({"--users", "20"});
-    if (c.remove) fs::remove(bbs / c.remove);
-    if (c.empty_dir)
-        fakes::write_file(bbs, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = ""}));
+    c.spoil(bbs);
     auto before = snapshot(tmp.path());
 
     auto t = start(bbs);
@@ -315,14 +332,33 @@ TEST_P(RelevelFiles, EndsWithItsMessageAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, RelevelFiles,
     ::testing::Values(
-        FileCase{"NoMakewild", "MAKEWILD.DAT", false, 12, -1,
+        FileCase{"NoMakewild", [](const fs::path& d) { fs::remove(d / "MAKEWILD.DAT"); }, 12, -1,
                  "No MAKEWILD.DAT in the current directory - nothing done."},
-        FileCase{"NoSeclevel", "SECLEVEL.DAT", false, 22, -1,
+        FileCase{"NoSeclevel", [](const fs::path& d) { fs::remove(d / "SECLEVEL.DAT"); }, 22, -1,
                  "SECLEVEL.DAT not found in current directory -- nothing done."},
-        FileCase{"NoAllusers", "ALLUSERS.DAT", false, 22, -1,
+        FileCase{"NoAllusers", [](const fs::path& d) { fs::remove(d / "ALLUSERS.DAT"); }, 22, -1,
                  "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info."},
-        FileCase{"BadPath", nullptr, true, 10, 10,
-                 "Error reading MAKEWILD.DAT -- bad path information."}),
+        FileCase{"BadPath",
+                 [](const fs::path& d) {
+                     fakes::write_file(d, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = ""}));
+                 },
+                 10, 10, "Error reading MAKEWILD.DAT -- bad path information."},
+        // A NUL would end the name early, at a user-file-shaped backup.
+        FileCase{"NulInTheDirectory",
+                 [](const fs::path& d) {
+                     fakes::write_file(d, "MAKEWILD.DAT",
+                                       fakes::makewild_bytes({.user_dir = std::string("DATA\\USERS.BAK\0", 15)}));
+                     fs::create_directories(d / "DATA");
+                     fs::copy_file(d / "ALLUSERS.DAT", d / "DATA" / "USERS.BAK");
+                 },
+                 10, 10, "Error reading MAKEWILD.DAT -- bad path information."},
+        // An old backup unpacked inside the BBS folder: C:\WC30\ could lead to either.
+        FileCase{"BackupInsideTheBbsFolder",
+                 [](const fs::path& d) {
+                     fs::create_directories(d / "WC30");
+                     fs::copy_file(d / "ALLUSERS.DAT", d / "WC30" / "ALLUSERS.DAT");
+                 },
+                 22, -1, "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RelevelTerminal, BadPathClearsTheScreen) {
@@ -342,17 +378,78 @@ TEST_F(RelevelTerminal, ReadOnlyUserFileEndsWithTheECodeReport) {
     RunOptions o;
     o.drop_root = true;  // root would write it anyway
     auto t = start(bbs, o);
-    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
-    t->type("DONOR\r");
-    ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
-    t->type("PATRON\r");
-    t->type(" ");
+    ASSERT_NO_FATAL_FAILURE(answer_donor_patron(*t));
     expect_exit(*t, 2);
     const std::string report = "ECode error: 261, Element: 0";
     EXPECT_EQ(t->row_text(22, centre_column(report), centre_column(report) + 27), report)
         << t->dump();
     EXPECT_EQ(snapshot(tmp.path()), before);
+    EXPECT_EQ(stderr_text(), "relevel: " + (bbs / "ALLUSERS.DAT").string() +
+                                 ": read-only or permission denied (ECode 261); nothing changed\n");
 }
+
+// The line after the run comes once the final screen is left: below it, on the row
+// program_end leaves the cursor on, with every row of the screen above as it was.
+TEST_F(RelevelTerminal, TheLineAfterTheRunStandsBelowTheFinalScreen) {
+    fs::path bbs = make_sample({"--users", "3"});
+    capture_stderr = false;
+    auto t = start(bbs);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    t->type("\r");
+    ASSERT_TRUE(t->wait_for_text(12, "No level specified -- nothing done.")) << t->dump();
+    t->type(" ");
+    expect_exit(*t, 1);
+    const std::string line = "relevel: nothing changed: No level specified -- nothing done.";
+    EXPECT_EQ(t->row_text(24, 1, static_cast<int>(line.size())), line) << t->dump();
+    EXPECT_EQ(t->cursor_row(), 25);
+    EXPECT_EQ(t->row_text(1, 1, 1), "╔");
+    EXPECT_EQ(t->row_text(25, 1, 1), "╚");
+    EXPECT_EQ(t->row_text(10, 20, 49), old_prompt);
+}
+
+// A BBS folder that can be searched but not listed (mode 711 for others; here for its
+// owner too): the files are found by their exact names, and the user file converts.
+TEST_F(RelevelTerminal, SearchOnlyBbsFolderFindsItsFilesByTheirNames) {
+    fs::path bbs = make_sample({"--users", "40"});
+    Bytes expected = fakes::read_file(bbs / "ALLUSERS.DAT");
+    int matched = expected_conversion(expected, "DONOR", "PATRON");
+    fs::permissions(bbs / "ALLUSERS.DAT", fs::perms::all & ~fs::perms::owner_exec &
+                                              ~fs::perms::group_exec & ~fs::perms::others_exec);
+    fs::permissions(bbs, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    RunOptions o;
+    o.drop_root = true;  // root would list it anyway
+    auto t = start(bbs, o);
+    ASSERT_NO_FATAL_FAILURE(answer_donor_patron(*t));
+    expect_exit(*t, 0, 30s);
+    fs::permissions(bbs, fs::perms::owner_all);
+    EXPECT_THAT(t->row_text(18), HasSubstr(" " + std::to_string(matched) + " user records modified."));
+    EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), expected);
+}
+
+// Another program holding a lock on the user file, of either kind Linux programs take:
+// the ECode report, and nothing written.
+class RelevelLocked : public RelevelTerminal, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RelevelLocked, ByAnotherProgramGivesECode288) {
+    const bool posix_lock = GetParam();
+    fs::path bbs = make_sample({"--users", "30"});
+    auto before = snapshot(tmp.path());
+    int other = ::open((bbs / "ALLUSERS.DAT").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(posix_lock ? ::lockf(other, F_LOCK, 0) : ::flock(other, LOCK_EX), 0);
+    auto t = start(bbs);
+    ASSERT_NO_FATAL_FAILURE(answer_donor_patron(*t));
+    expect_exit(*t, 2);
+    ::close(other);
+    const std::string report = "ECode error: 288, Element: 0";
+    EXPECT_EQ(t->row_text(22, centre_column(report), centre_column(report) + 27), report)
+        << t->dump();
+    EXPECT_EQ(snapshot(tmp.path()), before);
+    EXPECT_THAT(stderr_text(), HasSubstr(": locked by another program (ECode 288)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RelevelLocked, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Lockf" : "Flock"); });
 
 TEST_F(RelevelTerminal, NoColorGivesTheMonochromeScreenWithoutColourCodes) {
     fs::path bbs = make_sample({"--users", "5"});
@@ -387,6 +484,7 @@ TEST_P(RelevelSmallTerminal, RefusesBeforeDrawingWhenItDoesNotGrow) {
     RunOptions o;
     o.rows = GetParam().first;
     o.columns = GetParam().second;
+    capture_stderr = false;  // the refusal is a line on standard error
     auto t = start(bbs, o);
     expect_exit(*t, 1);
     EXPECT_EQ(t->dump().find("╔"), std::string::npos) << t->dump();

@@ -213,6 +213,43 @@ TEST_F(Wclevels, LevelsWithControlBytesArePrintedAsGlyphs) {
     EXPECT_THAT(r.out, HasSubstr("A←[2J"));
 }
 
+// Paths too: a host folder named with a title change, and a MAKEWILD.DAT directory that
+// writes the clipboard (OSC 52), reach the terminal as glyphs.
+TEST_F(Wclevels, PathsWithControlBytesArePrintedAsGlyphs) {
+    fs::path bbs = tmp.path() / "Dos\x1b]0;PWNED\x07" / "WC30";
+    fakes::write_bbs(bbs, bbs, {.makewild = {.user_dir = "C:\\WC30\\"}, .seclevel = {}, .allusers = {}});
+    ToolResult found = run_tool(wclevels_binary, {}, bbs);
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out.find('\x1b'), std::string::npos);
+    EXPECT_THAT(found.out, HasSubstr("User file:  " + (tmp.path() / "Dos←]0;PWNED•" / "WC30").string()));
+
+    fakes::write_file(bbs, "MAKEWILD.DAT",
+                      fakes::makewild_bytes({.user_dir = "\x1b]52;c;SGVsbG8=\x07\\"}));
+    ToolResult missing = run_tool(wclevels_binary, {}, bbs);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.find('\x1b'), std::string::npos) << missing.err;
+    EXPECT_THAT(missing.err, HasSubstr("←]52;c;SGVsbG8=•\\ALLUSERS.DAT not found"));
+}
+
+// A user file that could be more than one: every candidate with its host path, the
+// setting that decides, and exit 1.
+TEST_F(Wclevels, ListsEveryFileARivalledNameCouldMean) {
+    ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "10", bbs().string()}).status, 0);
+    fs::create_directories(bbs() / "WC30");
+    fs::copy_file(bbs() / "ALLUSERS.DAT", bbs() / "WC30" / "ALLUSERS.DAT");
+    ToolResult r = census();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr("could be any of these files:\n  " +
+                                 (bbs() / "WC30" / "ALLUSERS.DAT").string() + "\n  " +
+                                 (bbs() / "ALLUSERS.DAT").string() + "\n"));
+    EXPECT_THAT(r.err, HasSubstr("set RELEVEL_DRIVE_C to the folder of drive C:"));
+    ToolResult decided =
+        run_tool(wclevels_binary, {}, bbs(), {}, {"RELEVEL_DRIVE_C=" + (tmp.path() / "C").string()});
+    EXPECT_EQ(decided.status, 0) << decided.err;
+    EXPECT_THAT(decided.out, HasSubstr("User file:  " + (bbs() / "ALLUSERS.DAT").string() + "\n"));
+}
+
 // Every way the census cannot be taken, with its status and message.
 struct CensusFailure {
     const char* name;
@@ -260,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                           fakes::write_file(d, "ALLUSERS.DAT",
                                             fakes::allusers_bytes({.record_length = 100, .users = {{}}}));
                       },
-                      2, "record length 100 is too short"}),
+                      1, "record length 100 is too short"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

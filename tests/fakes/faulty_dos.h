@@ -14,8 +14,8 @@
 
 namespace relevel::fakes {
 
-// The calls that can be made to fail; version, transfer area, vectors and
-// close_all_files are passed through and not counted.
+// The calls that can be made to fail; version, transfer area, vectors, close_all_files
+// and the rivals query are passed through and not counted.
 enum class DosCallKind { any, open, close, read, write, move, find };
 
 struct DosFault {
@@ -82,6 +82,9 @@ public:
         inner.set_critical_vector(handler);
     }
     void close_all_files() override { inner.close_all_files(); }
+    bool name_has_rivals(std::string_view name, char& drive) override {
+        return inner.name_has_rivals(name, drive);
+    }
 
     DosServices& inner;
     DosFault fault;

@@ -2,7 +2,8 @@
 // DOS services over files held in memory, with DOS's own results. Names are matched
 // without regard to letter case, up to their NUL byte; "/" and "\" are the same
 // separator. A directory exists when it was added or when some entry lies inside it.
-// Searches match 8.3 names with the wildcards * and ?. Every service call is logged.
+// Searches match 8.3 names with the wildcards * and ?. A name has rivals when a test says
+// so (rivals). Every service call is logged.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -39,7 +40,7 @@ struct MemoryFile {
 
 // One logged service call: its name ("open", "close", "read", "write", "move",
 // "set_dta", "find_first", "find_next", "version", "get_vector", "set_vector",
-// "close_all"), its main arguments and its result.
+// "close_all", "rivals"), its main arguments and its result.
 struct DosCall {
     std::string service;
     std::string name;       // open, find_first: the name without its NUL
@@ -155,9 +156,10 @@ public:
             int64_t base = method == 0   ? 0
                            : method == 1 ? int64_t{h->second.position}
                                          : int64_t(files.at(h->second.file).bytes.size());
-            int64_t p = base + offset;
-            if (p < 0) {
-                r = dos_error(dos_err::invalid_function);
+            // From the start, the offset is the position itself, an unsigned 32-bit number.
+            int64_t p = method == 0 ? int64_t{static_cast<uint32_t>(offset)} : base + offset;
+            if (p < 0 || p > int64_t{UINT32_MAX}) {
+                r = dos_error(dos_err::negative_seek);
             } else {
                 h->second.position = static_cast<uint32_t>(p);
                 position = h->second.position;
@@ -218,6 +220,14 @@ public:
         ++close_all_calls;
         log.push_back({"close_all", {}, 0, 0, 0, {}});
     }
+    bool name_has_rivals(std::string_view name, char& drive) override {
+        begin("rivals");
+        auto r = rivals.find(key(name));
+        log.push_back({"rivals", std::string(asciiz(name)), 0, 0, 0, {}});
+        if (r == rivals.end()) return false;
+        drive = r->second;
+        return true;
+    }
 
     // --- State, open to the tests -------------------------------------------------------
     struct OpenFile {
@@ -233,6 +243,7 @@ public:
     FindArea* transfer_area = nullptr;
     CriticalErrorHandler* vector24 = nullptr;  // nullptr: the platform's own
     int close_all_calls = 0;
+    std::map<std::string, char> rivals;  // by key(): names with rivals, and the drive to set
     std::vector<DosCall> log;
     // Called at the start of every service with its name; may look at the state or throw.
     std::function<void(std::string_view)> before_call;

@@ -3,8 +3,14 @@
 // errors and critical errors. Whatever fails, the run must end through the right exit,
 // leave no handle open, keep the files' lengths, and leave the user file with the first
 // matching records rewritten whole and every other byte as it was.
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -23,6 +29,7 @@
 #include "fakes/tone_recorder.h"
 #include "fakes/wildcat_fixture.h"
 #include "host/posix_dos.h"
+#include "host/run_report.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 
@@ -81,6 +88,9 @@ public:
         inner.set_critical_vector(handler);
     }
     void close_all_files() override { inner.close_all_files(); }
+    bool name_has_rivals(std::string_view name, char& drive) override {
+        return inner.name_has_rivals(name, drive);
+    }
 
     DosServices& inner;
     std::vector<Call> calls;
@@ -113,6 +123,7 @@ struct Outcome {
     std::vector<Call> calls;  // as they reached the host
     bool handles_left = false;
     int faults_made = 0;
+    std::string report;  // the line after the run
 };
 
 class FaultInjection : public ::testing::Test {
@@ -137,6 +148,7 @@ protected:
         out.calls = recorder.calls;
         out.handles_left = !recorder.open_handles.empty();
         out.faults_made = faulty.faults_made;
+        out.report = run_report_line(state, posix);
         return out;
     }
 
@@ -230,10 +242,116 @@ TEST_F(FaultInjection, EveryCallOfAWholeRunFailingLeavesTheUserFileSafe) {
                 std::copy(new_field.begin(), new_field.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
             }
             EXPECT_EQ(after, expected);
+            // The line after the run never says nothing changed when something did, and
+            // names a record that a failed write may have reached.
+            if (after != original) {
+                EXPECT_THAT(out.report, ::testing::Not(::testing::HasSubstr("nothing changed")));
+            }
+            if (c.then_success && failing == Call::write) {
+                EXPECT_THAT(out.report, ::testing::HasSubstr(" may be damaged"));
+            }
             fs::remove_all(dir);
             if (::testing::Test::HasFailure()) return;
         }
     }
+}
+
+// A run over the host DOS services from dir, answering DONOR and PATRON.
+struct HostRun {
+    explicit HostRun(const fs::path& dir)
+        : dos(DosNames(dir.string(), [](const std::string&) { return std::optional<std::string>(); })) {
+        console.lines = {old_level, new_level};
+        console.keys = 1000;
+    }
+    int run() { return run_with_error_trap(state, main_sequence); }
+
+    PosixDos dos;
+    fakes::TestConsole console;
+    fakes::ScriptedClock clock;
+    fakes::ToneRecorder tones;
+    fakes::ScriptedHardware hardware = fakes::ScriptedHardware::vga_colour();
+    fakes::FakeSignals signals;
+    RunState state{Platform{console, clock, tones, hardware, dos, signals}};
+};
+
+// A small tmpfs for the test, unmounted at its end.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& at) : at_(at) {
+        fs::create_directories(at_);
+        mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=256k") == 0;
+        if (!mounted_) error_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+// A disk that fills while a record is rewritten: a sparse user file (as rsync -S copies
+// it) whose matching record has a hole from byte 130 on, so that the bytes of its level
+// field after 129 still need a block. The record is rewritten whole or not at all; the run
+// ends with ECode 295, and a second run, once there is room, converts it.
+TEST(FullDisk, NeverLeavesHalfARecord) {
+    fakes::TempDir temp("relevel-full-disk");
+    const fs::path disk = temp.path() / "disk";
+    SmallDisk mount(disk);
+    if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << mount.error() << ")";
+
+    constexpr std::size_t r = 32767;
+    constexpr std::size_t n = 130;  // record 130's byte 130 starts a page: 130 * 32767 + 130 = 1040 * 4096
+    static_assert((n * r + 130) % 4096 == 0);
+    fakes::write_file(disk, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = ".\\"}));
+    fakes::write_file(disk, "SECLEVEL.DAT", fakes::seclevel_bytes(std::vector<std::string>{"PATRON"}));
+    const Bytes record = fakes::user_record(
+        fakes::allusers_bytes({.record_length = r, .users = {{.name = "FAR", .level = "DONOR"}}}), 1, r);
+    const Bytes header = fakes::allusers_bytes({.record_length = r, .size = allusers_layout::header_length});
+    const fs::path users = disk / "ALLUSERS.DAT";
+    {
+        int fd = ::open(users.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>((n + 1) * r)), 0);
+        ASSERT_EQ(::pwrite(fd, header.data(), header.size(), 0), 16);
+        ASSERT_EQ(::pwrite(fd, record.data(), 130, static_cast<off_t>(n * r)), 130);
+        ::close(fd);
+    }
+    // The rest of the disk filled up.
+    {
+        int fd = ::open((disk / "FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::vector<char> block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    auto level_field = [&] {
+        char field[11] = {};
+        int fd = ::open(users.c_str(), O_RDONLY);
+        EXPECT_EQ(::pread(fd, field, sizeof field, static_cast<off_t>(n * r + allusers_layout::level_offset)), 11);
+        ::close(fd);
+        return std::string(field, sizeof field);
+    };
+    const std::string old_field = std::string("\x05") + "DONOR" + std::string(5, '\0');
+
+    HostRun full(disk);
+    EXPECT_EQ(full.run(), exit_status::failed);
+    EXPECT_EQ(centred_text(full.console.screen.row_text(22, 2, 78)), "ECode error: 295, Element: 0");
+    EXPECT_EQ(level_field(), old_field) << "the level field is half new, half old";
+    EXPECT_EQ(fs::file_size(users), (n + 1) * r);
+    EXPECT_THAT(run_report_line(full.state, full.dos),
+                ::testing::EndsWith("ALLUSERS.DAT: disk full (ECode 295); nothing changed"));
+
+    fs::remove(disk / "FILLER");
+    HostRun roomy(disk);
+    EXPECT_EQ(roomy.run(), exit_status::converted);
+    EXPECT_EQ(centred_text(roomy.console.screen.row_text(18, 2, 78)), "1 user record modified.");
+    EXPECT_EQ(level_field(), make_counted_field(new_level, allusers_layout::level_width));
 }
 
 }  // namespace

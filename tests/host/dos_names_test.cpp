@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "fakes/temp_dir.h"
 #include "platform/dos_services.h"
@@ -60,6 +61,20 @@ TEST(ParseDosName, SplitsDriveRootAndComponents) {
         EXPECT_EQ(parsed.rooted, c.rooted) << c.name;
         EXPECT_EQ(parsed.components, c.components) << c.name;
     }
+}
+
+TEST(ShortNameForm, CutsAsDosCutsANameOnAMountedFolder) {
+    const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+        {"WILDCAT30", "WILDCAT3"},
+        {"ALLUSERS.DATX", "ALLUSERS.DAT"},
+        {"ALLUSERSXY.DATXY", "ALLUSERS.DAT"},
+        {"DIRNAMEVERYLONG.EXTENSION", "DIRNAMEV.EXT"},
+        {"WILDCAT3", std::nullopt},
+        {"ALLUSERS.DAT", std::nullopt},
+        {"X.Y.Z", std::nullopt},  // two dots: DOS finds nothing by such a name
+        {"..", std::nullopt},
+    };
+    for (const auto& [component, form] : cases) EXPECT_EQ(short_name_form(component), form) << component;
 }
 
 TEST(DosWildcardMatch, FollowsDosRules) {
@@ -164,6 +179,92 @@ TEST_F(DosNamesTest, UnresolvedNamesGiveFileOrPathNotFound) {
         EXPECT_EQ(r.error, c.error) << c.name;
         EXPECT_TRUE(r.path.empty()) << c.name;
     }
+}
+
+TEST_F(DosNamesTest, LongComponentsFindTheFolderDosCutThemTo) {
+    file("c/wildcat3/ALLUSERS.DAT");
+    DosNames n = names("c/wildcat3");
+    EXPECT_EQ(n.resolve("C:\\WILDCAT30\\ALLUSERS.DAT").path, at("c/wildcat3/ALLUSERS.DAT"));
+    EXPECT_EQ(n.resolve("C:\\WILDCAT30\\ALLUSERS.DATX").path, at("c/wildcat3/ALLUSERS.DAT"));
+    EXPECT_EQ(n.resolve("\\WILDCAT30\\ALLUSERS1.DAT").path, at("c/wildcat3/ALLUSERS.DAT"));
+    EXPECT_EQ(n.resolve("\\WILDCAT30\\ALLUSER1.DAT").error, dos_err::file_not_found);
+}
+
+// Every file a name could mean: layouts where the drive root is guessed with a rival, or
+// a component has two spellings, and the ordinary ones that have none.
+TEST_F(DosNamesTest, CandidatesOfEveryPlaceTheNameCouldLead) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;   // below the temporary directory
+        std::string cwd;
+        std::string dos_name;
+        std::map<std::string, std::string> env;  // relative roots are taken from the root
+        std::vector<std::string> candidates;
+        char drive;
+    };
+    const Case cases[] = {
+        {"BbsFolderHoldsTheUserFile", {"c/WC30/ALLUSERS.DAT"}, "c/WC30", "C:\\WC30\\ALLUSERS.DAT",
+         {}, {"c/WC30/ALLUSERS.DAT"}, 'C'},
+        {"BackupInsideTheBbsFolder", {"c/WC30/ALLUSERS.DAT", "c/WC30/WC30/ALLUSERS.DAT"}, "c/WC30",
+         "C:\\WC30\\ALLUSERS.DAT", {}, {"c/WC30/WC30/ALLUSERS.DAT", "c/WC30/ALLUSERS.DAT"}, 'C'},
+        {"PracticeCopy", {"c/WC30/ALLUSERS.DAT", "c/WC30-TRY/allusers.dat"}, "c/WC30-TRY",
+         "C:\\WC30\\ALLUSERS.DAT", {}, {"c/WC30/ALLUSERS.DAT", "c/WC30-TRY/allusers.dat"}, 'C'},
+        {"DriveRootWithAStray", {"c/ALLUSERS.DAT", "c/WC30/ALLUSERS.DAT"}, "c/WC30",
+         "\\ALLUSERS.DAT", {}, {"c/WC30/ALLUSERS.DAT", "c/ALLUSERS.DAT"}, 'C'},
+        {"SettingDecides", {"c/WC30/ALLUSERS.DAT", "c/WC30/WC30/ALLUSERS.DAT"}, "c/WC30",
+         "C:\\WC30\\ALLUSERS.DAT", {{"RELEVEL_DRIVE_C", "c"}}, {"c/WC30/ALLUSERS.DAT"}, 'C'},
+        {"RelativeNameIsNoGuess", {"bbs/DATA/ALLUSERS.DAT", "bbs/ALLUSERS.DAT"}, "bbs",
+         "DATA\\ALLUSERS.DAT", {}, {"bbs/DATA/ALLUSERS.DAT"}, 'C'},
+        {"TwoSpellings", {"d/WILDCAT3/ALLUSERS.DAT", "d/WILDCAT30/ALLUSERS.DAT"}, "d/WILDCAT3",
+         "D:\\WILDCAT30\\ALLUSERS.DAT", {{"RELEVEL_DRIVE_D", "d"}},
+         {"d/WILDCAT30/ALLUSERS.DAT", "d/WILDCAT3/ALLUSERS.DAT"}, 0},
+        {"Nowhere", {"c/WC30/MAKEWILD.DAT"}, "c/WC30", "C:\\WC30\\ALLUSERS.DAT", {}, {}, 'C'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& f : c.files) file(std::string(c.name) + "/" + f);
+        std::map<std::string, std::string> env;
+        for (const auto& [k, v] : c.env) env[k] = at(std::string(c.name) + "/" + v);
+        DosNames n = names(std::string(c.name) + "/" + c.cwd, env);
+        DosNameRules::Candidates found = n.candidates(c.dos_name);
+        std::vector<std::string> want;
+        for (const std::string& p : c.candidates) want.push_back(at(std::string(c.name) + "/" + p));
+        EXPECT_EQ(found.paths, want);
+        if (want.size() > 1) {
+            EXPECT_EQ(found.drive, c.drive);
+        }
+        // The file a name resolves to is always the first candidate.
+        Resolved r = n.resolve(c.dos_name);
+        EXPECT_EQ(r.path, want.empty() ? std::string() : want.front());
+    }
+}
+
+// A directory that lets a search through but refuses to be listed.
+class SearchOnly final : public DirectoryAccess {
+public:
+    explicit SearchOnly(std::set<std::string> dirs) : search_only_(std::move(dirs)) {}
+    std::optional<std::vector<std::string>> list(const std::string& dir) const override {
+        if (search_only_.count(dir)) return std::nullopt;
+        return posix_.list(dir);
+    }
+    Kind kind(const std::string& path) const override { return posix_.kind(path); }
+
+private:
+    std::set<std::string> search_only_;
+    PosixDirectory posix_;
+};
+
+TEST_F(DosNamesTest, SearchOnlyDirectoriesLetTheExactNameThrough) {
+    file("c/WC30/ALLUSERS.DAT");
+    file("c/WC30/USERS.DAT");
+    DosNameRules n(at("c/WC30"), {}, std::make_unique<SearchOnly>(std::set<std::string>{at("c"), at("c/WC30")}));
+    EXPECT_EQ(n.resolve("C:\\WC30\\ALLUSERS.DAT").path, at("c/WC30/ALLUSERS.DAT"));
+    EXPECT_EQ(n.resolve("C:\\wc30\\ALLUSERS.DAT").error, dos_err::path_not_found)
+        << "another letter case cannot be found without a listing";
+    EXPECT_EQ(n.matching_names(at("c/WC30"), "ALLUSERS.DAT"), std::vector<std::string>{"ALLUSERS.DAT"});
+    EXPECT_TRUE(n.matching_names(at("c/WC30"), "*.DAT").empty());
+    EXPECT_EQ(n.candidates("C:\\WC30\\ALLUSERS.DAT").paths,
+              std::vector<std::string>{at("c/WC30/ALLUSERS.DAT")});
 }
 
 TEST_F(DosNamesTest, DotDotNeverLeavesAMappedRoot) {

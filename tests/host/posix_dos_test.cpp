@@ -1,6 +1,8 @@
 #include "host/posix_dos.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,11 @@ protected:
     void file(const std::string& rel, const std::string& content) {
         fs::create_directories(fs::path(at(rel)).parent_path());
         std::ofstream(at(rel), std::ios::binary) << content;
+    }
+    // A file of content followed by a hole, so that its blocks are not all there.
+    void sparse_file(const std::string& rel, const std::string& content) {
+        file(rel, content);
+        fs::resize_file(at(rel), 1 << 16);
     }
     std::string content(const std::string& rel) const {
         std::ifstream in(at(rel), std::ios::binary);
@@ -107,6 +114,14 @@ TEST_F(PosixDosTest, MovesPositionByEachMethod) {
     ASSERT_FALSE(d->read(h, buf, 4, moved).failed);
     EXPECT_EQ(std::string(buf, buf + 4), "2345");
 
+    // From the start, the offset is an unsigned position: DOS reaches up to 4 GiB - 1.
+    ASSERT_FALSE(d->move_position(h, 0, static_cast<int32_t>(0xC0000000u), pos).failed);
+    EXPECT_EQ(pos, 0xC0000000u);
+    ASSERT_FALSE(d->move_position(h, 0, -1, pos).failed);
+    EXPECT_EQ(pos, 0xFFFFFFFFu);
+    EXPECT_EQ(d->move_position(h, 1, 1, pos).error, dos_err::negative_seek);
+    ASSERT_FALSE(d->move_position(h, 0, 46, pos).failed);
+
     DosResult r = d->move_position(h, 1, -100, pos);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.error, dos_err::negative_seek);
@@ -164,6 +179,37 @@ TEST_F(PosixDosTest, OpenFailuresGiveDosErrors) {
         EXPECT_EQ(h, 0) << "handle untouched on failure";
     }
     EXPECT_FALSE(fs::exists(at("NOPE.DAT"))) << "open never creates";
+}
+
+// A lock another program holds, of each kind Linux programs take, refuses a write open.
+TEST_F(PosixDosTest, LocksOfEveryKindRefuseAWriteOpen) {
+    file("U.DAT", "users");
+    enum class Lock { flock, lockf, ofd };
+    for (Lock lock : {Lock::flock, Lock::lockf, Lock::ofd}) {
+        int other = ::open(at("U.DAT").c_str(), O_RDWR);
+        ASSERT_GE(other, 0);
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        switch (lock) {
+            case Lock::flock: ASSERT_EQ(::flock(other, LOCK_EX), 0); break;
+            case Lock::lockf: ASSERT_EQ(::lockf(other, F_LOCK, 0), 0); break;
+            case Lock::ofd: ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &range), 0); break;
+        }
+        auto d = dos();
+        uint16_t h = 0;
+        DosResult r = d->open("U.DAT", read_write, h);
+        EXPECT_TRUE(r.failed) << int(lock);
+        EXPECT_EQ(r.error, dos_err::sharing_violation) << int(lock);
+        EXPECT_EQ(d->notes().host_path, at("U.DAT"));
+        uint16_t reader = 0;
+        EXPECT_FALSE(d->open("U.DAT", read_deny_none, reader).failed) << "readers are let in";
+        d->close(reader);
+        ::close(other);
+        ASSERT_FALSE(d->open("U.DAT", read_write, h).failed) << "the lock went with its holder";
+        d->close(h);
+    }
+    EXPECT_EQ(content("U.DAT"), "users");
 }
 
 TEST_F(PosixDosTest, WriteOpensLockOutOtherWriters) {
@@ -318,8 +364,11 @@ TEST_F(PosixDosTest, CloseFlushesFilesOpenedForWriting) {
     EXPECT_EQ(syncs, 1);
 }
 
-// Host calls that fail with errno a given number of times, then work.
-HostIo failing_io(int host_errno, int& failures_left) {
+// open: the status check of the opened file; size: a move from the end.
+enum class Op { read, write, close, open, size };
+
+// The host call an operation makes fails with errno a given number of times, then works.
+HostIo failing_io(Op op, int host_errno, int& failures_left) {
     HostIo io = system_io();
     auto fail = [host_errno, &failures_left]() {
         if (failures_left <= 0) return false;
@@ -327,21 +376,28 @@ HostIo failing_io(int host_errno, int& failures_left) {
         errno = host_errno;
         return true;
     };
-    io.pread = [fail](int fd, void* buf, size_t n, off_t off) -> ssize_t {
-        return fail() ? -1 : ::pread(fd, buf, n, off);
-    };
-    io.pwrite = [fail](int fd, const void* buf, size_t n, off_t off) -> ssize_t {
-        return fail() ? -1 : ::pwrite(fd, buf, n, off);
-    };
-    io.fsync = [fail](int fd) { return fail() ? -1 : ::fsync(fd); };
-    io.fstat = [fail](int fd, struct stat* st) { return fail() ? -1 : ::fstat(fd, st); };
+    switch (op) {
+        case Op::read:
+            io.pread = [fail](int fd, void* buf, size_t n, off_t off) -> ssize_t {
+                return fail() ? -1 : ::pread(fd, buf, n, off);
+            };
+            break;
+        case Op::write:
+            io.pwrite = [fail](int fd, const void* buf, size_t n, off_t off) -> ssize_t {
+                return fail() ? -1 : ::pwrite(fd, buf, n, off);
+            };
+            break;
+        case Op::close: io.fsync = [fail](int fd) { return fail() ? -1 : ::fsync(fd); }; break;
+        case Op::open:
+        case Op::size:
+            io.fstat = [fail](int fd, struct stat* st) { return fail() ? -1 : ::fstat(fd, st); };
+            break;
+    }
     return io;
 }
 
 TEST_F(PosixDosTest, DeviceErrorsGoThroughTheCriticalErrorPath) {
     file("U.DAT", digits(10));
-    // open: the status check of the opened file; size: a move from the end.
-    enum class Op { read, write, close, open, size };
     struct Case {
         Op op;
         bool handler;
@@ -366,7 +422,7 @@ TEST_F(PosixDosTest, DeviceErrorsGoThroughTheCriticalErrorPath) {
     };
     for (const Case& c : cases) {
         int failures = 0;
-        auto d = dos(failing_io(EIO, failures));
+        auto d = dos(failing_io(c.op, EIO, failures));
         RecordingHandler handler(c.answer);
         if (c.handler) d->set_critical_vector(&handler);
         EXPECT_EQ(d->critical_vector(), c.handler ? &handler : nullptr);
@@ -410,43 +466,148 @@ TEST_F(PosixDosTest, DeviceErrorsGoThroughTheCriticalErrorPath) {
     }
 }
 
-TEST_F(PosixDosTest, FullDiskFailsAWriteOrShortensIt) {
-    file("U.DAT", digits(10));
-    // Each write call writes at most `room` bytes, then fails with ENOSPC.
-    size_t room = 0;
+// A write lands whole or not at all: a full disk fails the allocation of its blocks
+// before any byte moves; where the file system cannot allocate ahead and the disk fills
+// part way, the bytes that landed are put back; only when that fails too does the short
+// write stand, noted as possibly partial.
+TEST_F(PosixDosTest, AWriteLandsWholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        int allocation_errno;  // 0: the blocks are allocated
+        size_t room;           // bytes the disk takes before it is full
+        uint16_t error;        // 0: the write succeeds
+        uint16_t moved;
+        const char* after;
+        bool partial;
+    };
+    const Case cases[] = {
+        {"Room", 0, 100, 0, 4, "WXYZ456789", false},
+        {"FullBeforeAllocation", ENOSPC, 100, dos_err::disk_full, 0, "0123456789", false},
+        {"NoAllocationNoRoom", EOPNOTSUPP, 0, dos_err::disk_full, 0, "0123456789", false},
+        // Two bytes land, then the disk is full; the restore of those two is refused too.
+        {"NoAllocationPartWay", EOPNOTSUPP, 2, 0, 2, "WX23456789", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sparse_file("U.DAT", digits(10));
+        size_t room = c.room;
+        HostIo io = system_io();
+        io.fallocate = [&c](int, int, off_t, off_t) {
+            errno = c.allocation_errno;
+            return c.allocation_errno == 0 ? 0 : -1;
+        };
+        io.pwrite = [&room](int fd, const void* buf, size_t n, off_t off) -> ssize_t {
+            if (room == 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            ssize_t done = ::pwrite(fd, buf, std::min(n, room), off);
+            room -= static_cast<size_t>(done);
+            return done;
+        };
+        auto d = dos(io);
+        uint16_t h = 0;
+        ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+        const uint8_t text[4] = {'W', 'X', 'Y', 'Z'};
+        uint16_t moved = 0;
+        DosResult r = d->write(h, text, 4, moved);
+        EXPECT_EQ(r.error, c.error);
+        if (!r.failed) {
+            EXPECT_EQ(moved, c.moved);
+        }
+        uint32_t pos = 0;
+        ASSERT_FALSE(d->move_position(h, 1, 0, pos).failed);
+        EXPECT_EQ(pos, c.error != 0 ? 0u : c.moved) << "the position moves by what landed";
+        EXPECT_EQ(d->notes().partial_write, c.partial);
+        d->close(h);
+        EXPECT_EQ(content("U.DAT").substr(0, 10), c.after);
+    }
+}
+
+TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
+    sparse_file("U.DAT", digits(10));
+    // The first write call takes two bytes and the next fails; the restore then has room.
+    int calls = 0;
     HostIo io = system_io();
-    io.pwrite = [&room](int fd, const void* buf, size_t n, off_t off) -> ssize_t {
-        if (room == 0) {
+    io.fallocate = [](int, int, off_t, off_t) {
+        errno = EOPNOTSUPP;
+        return -1;
+    };
+    io.pwrite = [&calls](int fd, const void* buf, size_t n, off_t off) -> ssize_t {
+        if (++calls == 2) {
             errno = ENOSPC;
             return -1;
         }
-        ssize_t done = ::pwrite(fd, buf, std::min(n, room), off);
-        room -= static_cast<size_t>(done);
-        return done;
+        return ::pwrite(fd, buf, calls == 1 ? std::min<size_t>(n, 2) : n, off);
     };
     auto d = dos(io);
     uint16_t h = 0;
     ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
     const uint8_t text[4] = {'W', 'X', 'Y', 'Z'};
-    uint16_t moved = 99;
+    uint16_t moved = 0;
     EXPECT_EQ(d->write(h, text, 4, moved).error, dos_err::disk_full);
-    EXPECT_EQ(moved, 99);
-
-    room = 2;  // two bytes go out: a short write, which is success
-    ASSERT_FALSE(d->write(h, text, 4, moved).failed);
-    EXPECT_EQ(moved, 2);
-    uint32_t pos = 0;
-    ASSERT_FALSE(d->move_position(h, 1, 0, pos).failed);
-    EXPECT_EQ(pos, 2u);
+    EXPECT_FALSE(d->notes().partial_write);
+    EXPECT_EQ(d->notes().host_error, ENOSPC);
     d->close(h);
-    EXPECT_EQ(content("U.DAT"), "WX23456789");
+    EXPECT_EQ(content("U.DAT").substr(0, 10), digits(10));
 }
 
-TEST_F(PosixDosTest, HostPathOfADosName) {
+// A file without holes has every block a rewrite needs: nothing is allocated ahead.
+TEST_F(PosixDosTest, AFileWithoutHolesIsNotAllocatedAhead) {
+    file("U.DAT", digits(10));
+    int allocations = 0;
+    HostIo io = system_io();
+    io.fallocate = [&allocations](int fd, int mode, off_t at, off_t n) {
+        ++allocations;
+        return ::fallocate(fd, mode, at, n);
+    };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    const uint8_t text[4] = {'W', 'X', 'Y', 'Z'};
+    uint16_t moved = 0;
+    ASSERT_FALSE(d->write(h, text, 4, moved).failed);
+    EXPECT_EQ(allocations, 0);
+    uint32_t pos = 0;
+    ASSERT_FALSE(d->move_position(h, 0, 8, pos).failed);
+    ASSERT_FALSE(d->write(h, text, 4, moved).failed);  // past the end: allocated first
+    EXPECT_EQ(allocations, 1);
+    d->close(h);
+    EXPECT_EQ(content("U.DAT"), "WXYZ4567WXYZ");
+}
+
+// What the services remember for the line after the run.
+TEST_F(PosixDosTest, NotesTheFileWrittenItsNamesAndTheLastFailure) {
+    file("WC30/ALLUSERS.DAT", digits(10));
+    fs::create_hard_link(at("WC30/ALLUSERS.DAT"), at("BACKUP.DAT"));
+    auto d = dos();
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("wc30\\allusers.dat", read_write, h).failed);
+    EXPECT_EQ(d->notes().written_path, at("WC30/ALLUSERS.DAT"));
+    EXPECT_EQ(d->notes().written_links, 2u);
+    d->close(h);
+    EXPECT_TRUE(d->open("WC30\\NOPE.DAT", read_write, h).failed);
+    EXPECT_EQ(d->notes().dos_name, "WC30\\NOPE.DAT");
+    EXPECT_FALSE(d->notes().name_found);
+    fs::permissions(at("BACKUP.DAT"), fs::perms::owner_read);
+    EXPECT_TRUE(d->open("BACKUP.DAT", read_write, h).failed);
+    EXPECT_TRUE(d->notes().name_found);
+    EXPECT_EQ(d->notes().host_path, at("BACKUP.DAT"));
+    EXPECT_EQ(d->notes().host_error, EACCES);
+}
+
+TEST_F(PosixDosTest, HostPathOfADosNameAndItsRivals) {
     file("WC30/ALLUSERS.DAT", "");
     auto d = dos();
-    EXPECT_EQ(d->host_path("wc30\\allusers.dat"), at("WC30/ALLUSERS.DAT"));
-    EXPECT_EQ(d->host_path("WC30\\NOPE.DAT"), std::nullopt);
+    EXPECT_EQ(d->candidates("wc30\\allusers.dat").paths, std::vector<std::string>{at("WC30/ALLUSERS.DAT")});
+    EXPECT_TRUE(d->candidates("WC30\\NOPE.DAT").paths.empty());
+    char drive = 'x';
+    EXPECT_FALSE(d->name_has_rivals(std::string_view("\\WC30\\ALLUSERS.DAT\0", 19), drive));
+    file("allusers.dat", "");  // the current directory's own: a rival of the guessed root
+    ASSERT_TRUE(d->name_has_rivals(std::string_view("\\WC30\\ALLUSERS.DAT\0", 19), drive));
+    EXPECT_EQ(drive, 'C');
+    EXPECT_EQ(d->notes().rivals, (std::vector<std::string>{at("WC30/ALLUSERS.DAT"),
+                                                           at("allusers.dat")}));
 }
 
 TEST(DosErrorTable, MapsHostErrors) {

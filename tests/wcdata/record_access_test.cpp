@@ -108,11 +108,15 @@ TEST(ReadBlock, PositionBeyondTheDosRangeIsTheEndOfTheData) {
     open_data_file(rig.state, "F.DAT", 2);
     set_record_length(rig.state, 256);
     const std::size_t calls = rig.dos.log.size();
-    EXPECT_EQ(read_block(rig.state, int64_t{1} << 31), 0);
-    EXPECT_EQ(read_block(rig.state, record_position(70000, 32767)), 0);
+    EXPECT_EQ(read_block(rig.state, int64_t{1} << 32), 0);
+    EXPECT_EQ(read_block(rig.state, record_position(140000, 32767)), 0);
     EXPECT_EQ(rig.dos.log.size(), calls);
-    EXPECT_EQ(read_block(rig.state, (int64_t{1} << 31) - 1), 0);  // still asked of DOS
-    EXPECT_GT(rig.dos.log.size(), calls);
+    // DOS positions are unsigned 32 bits: these are still asked of DOS.
+    for (int64_t position : {int64_t{1} << 31, (int64_t{1} << 32) - 1}) {
+        EXPECT_EQ(read_block(rig.state, position), 0);
+        EXPECT_GT(rig.dos.log.size(), calls);
+        EXPECT_EQ(rig.state.ecode, 0);
+    }
 }
 
 TEST(ReadBlock, FailedReadEndsTheRun) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -215,9 +216,15 @@ TEST(ManyRecords, NumbersBeyond32767AddressTheirRecords) {
     for (const auto& call : rig.dos.log)
         if (call.service == "move" && call.value == int64_t{40000} * 32767) moved_there = true;
     EXPECT_TRUE(moved_there);
+    // Past 2 GiB the position still goes to DOS, whose positions are unsigned 32 bits.
+    EXPECT_EQ(read_user_record(rig.state, 70000, view), UserRecordStatus::end_of_data);
+    auto last_move = std::find_if(rig.dos.log.rbegin(), rig.dos.log.rend(),
+                                  [](const fakes::DosCall& c) { return c.service == "move"; });
+    ASSERT_NE(last_move, rig.dos.log.rend());
+    EXPECT_EQ(static_cast<uint32_t>(last_move->value), 70000u * 32767u);
     // Past what a DOS position can address: the end of the data, without a DOS call.
     const std::size_t calls = rig.dos.log.size();
-    EXPECT_EQ(read_user_record(rig.state, 70000, view), UserRecordStatus::end_of_data);
+    EXPECT_EQ(read_user_record(rig.state, 140000, view), UserRecordStatus::end_of_data);
     EXPECT_EQ(rig.dos.log.size(), calls);
 }
 

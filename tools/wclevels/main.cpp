@@ -19,6 +19,7 @@
 #include "host/command_line.h"
 #include "host/posix_clock.h"
 #include "host/posix_dos.h"
+#include "host/run_report.h"
 #include "platform/run_time_error.h"
 #include "wcdata/bbs_config.h"
 #include "wcdata/layouts.h"
@@ -39,11 +40,14 @@ constexpr const char* help_text =
     "defines; those need a rename with relevel. It writes nothing.\n"
     "\n"
     "Run it without arguments from the BBS main directory, like relevel; the user\n"
-    "file is found the same way (RELEVEL_DRIVE_<letter> maps a DOS drive).\n"
+    "file is found the same way (RELEVEL_DRIVE_<letter> maps a DOS drive). When the\n"
+    "user file could be more than one file, it lists them and names the setting.\n"
     "\n"
     "Exit status:\n"
     "  0  all three files were read\n"
-    "  1  a file is missing, or MAKEWILD.DAT names no user-file directory\n"
+    "  1  a file is missing or could be more than one file, MAKEWILD.DAT names no\n"
+    "     usable user-file directory, or the user file cannot be read to its end\n"
+    "     (records too short, or 4 GiB or more)\n"
     "  2  a file could not be read, a bad argument, or the output could not be\n"
     "     written\n"
     "\n"
@@ -89,6 +93,17 @@ void open_user_file_read_only(RunState& state) {
     read_user_header(state);
 }
 
+// Every file a user-file name could mean, and the setting that settles it.
+std::string rivals_text(std::string_view dos_name, const DosNameRules::Candidates& found) {
+    std::string text = "user file " + cp437_text_to_utf8(dos_name) +
+                       " could be any of these files:\n";
+    for (const std::string& p : found.paths) text += "  " + host_text_to_utf8(p) + "\n";
+    if (found.drive != 0)
+        return text + "wclevels: set RELEVEL_DRIVE_" + found.drive +
+               " to the folder of drive " + found.drive + ": to say which";
+    return text + "wclevels: two of its folders share one 8.3 name; rename one";
+}
+
 Census take_census(RunState& state, PosixDos& dos) {
     Census c;
     state.dos_version_number = dos_version(state);
@@ -98,8 +113,8 @@ Census take_census(RunState& state, PosixDos& dos) {
     state.error_context = "MAKEWILD.DAT";
     state.bbs_config = load_bbs_config(state);
     c.bbs_name = state.bbs_config.bbs_name;
-    if (state.bbs_config.path_missing != flag_false)
-        throw Stop{1, "MAKEWILD.DAT names no user-file directory (bad path information)"};
+    if (bad_path_information(state.bbs_config))
+        throw Stop{1, "MAKEWILD.DAT names no usable user-file directory (bad path information)"};
 
     state.error_context = "SECLEVEL.DAT";
     if (!file_present(state, "SECLEVEL.DAT")) throw Stop{1, "no SECLEVEL.DAT in the current directory"};
@@ -108,17 +123,23 @@ Census take_census(RunState& state, PosixDos& dos) {
         c.levels.push_back({state.level_names[static_cast<std::size_t>(i)], 0, true});
 
     const std::string& path = state.bbs_config.user_file_path;
-    if (!file_present(state, path)) throw Stop{1, "user file " + path + " not found"};
-    c.user_file = dos.host_path(path).value_or(path);
+    if (!file_present(state, path))
+        throw Stop{1, "user file " + cp437_text_to_utf8(path) + " not found" +
+                          not_found_where(dos.names(), path)};
+    DosNameRules::Candidates found = dos.candidates(path);
+    if (found.paths.size() > 1) throw Stop{1, rivals_text(path, found)};
+    // A name DOS's search matched by a wildcard opens nothing: the open then says so.
+    c.user_file = found.paths.empty() ? path : found.paths.front();
 
     state.error_context = "ALLUSERS.DAT";
     open_user_file_read_only(state);
     c.record_length = state.user_record_length;
-    if (state.user_record_length < static_cast<int32_t>(allusers_layout::shortest_record)) {
+    const std::string refusal = user_file_refusal(state);
+    if (!refusal.empty()) {
         close_data_file(state);
-        throw Stop{2, "ALLUSERS.DAT: record length " + std::to_string(c.record_length) +
-                          " is too short (at least " +
-                          std::to_string(allusers_layout::shortest_record) + ")"};
+        throw Stop{1, refusal + " (records of at least " +
+                          std::to_string(allusers_layout::shortest_record) +
+                          " bytes, below 4 GiB, are read)"};
     }
     UserRecordView view;
     for (int32_t n = 1;; ++n) {
@@ -134,23 +155,16 @@ Census take_census(RunState& state, PosixDos& dos) {
     return c;
 }
 
-// A stored text as UTF-8 glyphs, so that control bytes cannot act on the terminal.
-std::string glyphs(std::string_view bytes) {
-    std::string out;
-    for (char b : bytes) out += cp437_to_utf8(static_cast<uint8_t>(b));
-    return out;
-}
-
 std::string padded(std::string_view bytes, std::size_t width) {
-    std::string out = glyphs(bytes);
+    std::string out = cp437_text_to_utf8(bytes);
     if (bytes.size() < width) out.append(width - bytes.size(), ' ');
     return out;
 }
 
 std::string format_census(const Census& c) {
     std::ostringstream out;
-    out << "BBS name:   " << glyphs(c.bbs_name) << "\n";
-    out << "User file:  " << c.user_file << "\n";
+    out << "BBS name:   " << cp437_text_to_utf8(c.bbs_name) << "\n";
+    out << "User file:  " << host_text_to_utf8(c.user_file) << "\n";
     out << "Records:    " << c.records << " of " << c.record_length << " bytes, " << c.active
         << " active\n\n";
     out << "Level       Active users\n";

@@ -1,0 +1,392 @@
+#include "host_common/dos_name_rules.h"
+
+#include <algorithm>
+
+#include "platform/dos_services.h"
+
+namespace relevel {
+
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool has_wildcards(std::string_view pattern) {
+    return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+// The length of the file-system root a host path starts with: `/`, or `X:/` on hosts
+// with drive letters; 0 for none.
+std::size_t root_length(std::string_view path) {
+    if (!path.empty() && path[0] == '/') return 1;
+    if (path.size() >= 3 && path[1] == ':' && path[2] == '/') return 3;
+    return 0;
+}
+
+std::string parent_of(const std::string& dir) {
+    const std::size_t root = root_length(dir);
+    if (dir.size() <= root) return dir;
+    const std::size_t slash = dir.rfind('/');
+    if (slash == std::string::npos) return dir;
+    return dir.substr(0, std::max(slash, root));
+}
+
+std::string without_trailing_slashes(std::string path) {
+    while (path.size() > std::max<std::size_t>(root_length(path), 1) && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool is_within(const std::string& path, const std::string& root) {
+    if (path == root) return true;
+    if (!root.empty() && root.back() == '/') return path.starts_with(root);
+    return path.starts_with(root + "/");
+}
+
+// The spellings of a component in the order they are tried: as written, then its 8.3 form.
+std::vector<std::string> spellings_of(std::string_view component) {
+    std::vector<std::string> out{std::string(component)};
+    if (std::optional<std::string> cut = short_name_form(component)) out.push_back(*cut);
+    return out;
+}
+
+bool part_match(std::string_view pattern, std::string_view name) {
+    if (pattern.empty()) return name.empty();
+    if (pattern[0] == '*') {
+        for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+            if (part_match(pattern.substr(1), name.substr(skip))) return true;
+        }
+        return false;
+    }
+    if (name.empty()) {
+        // `?` also matches the blank padding at the end of a DOS name part.
+        return pattern[0] == '?' && part_match(pattern.substr(1), name);
+    }
+    if (pattern[0] != '?' && lower(pattern[0]) != lower(name[0])) return false;
+    return part_match(pattern.substr(1), name.substr(1));
+}
+
+void split_extension(std::string_view s, std::string_view& base, std::string_view& ext) {
+    std::size_t dot = s.rfind('.');
+    if (dot == std::string_view::npos) {
+        base = s;
+        ext = {};
+    } else {
+        base = s.substr(0, dot);
+        ext = s.substr(dot + 1);
+    }
+}
+
+void add_once(std::vector<std::string>& paths, std::string path) {
+    if (std::find(paths.begin(), paths.end(), path) == paths.end())
+        paths.push_back(std::move(path));
+}
+
+}  // namespace
+
+DosName parse_dos_name(std::string_view name) {
+    std::size_t nul = name.find('\0');
+    if (nul != std::string_view::npos) name = name.substr(0, nul);
+    DosName parsed;
+    if (name.size() >= 2 && name[1] == ':') {
+        parsed.drive = upper(name[0]);
+        name.remove_prefix(2);
+    }
+    parsed.rooted = !name.empty() && is_separator(name[0]);
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !is_separator(name[end])) ++end;
+        if (end > start) parsed.components.emplace_back(name.substr(start, end - start));
+        start = end + 1;
+    }
+    return parsed;
+}
+
+std::optional<std::string> short_name_form(std::string_view component) {
+    constexpr std::size_t base_limit = 8;
+    constexpr std::size_t extension_limit = 3;
+    if (component == "." || component == "..") return std::nullopt;
+    const std::size_t dot = component.find('.');
+    if (dot != std::string_view::npos && component.find('.', dot + 1) != std::string_view::npos)
+        return std::nullopt;
+    const std::string_view base = component.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
+    if (base.size() <= base_limit && extension.size() <= extension_limit) return std::nullopt;
+    std::string cut(base.substr(0, base_limit));
+    if (dot != std::string_view::npos) {
+        cut += '.';
+        cut += extension.substr(0, extension_limit);
+    }
+    return cut;
+}
+
+bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
+    std::string_view pattern_base, pattern_ext, name_base, name_ext;
+    split_extension(pattern, pattern_base, pattern_ext);
+    split_extension(name, name_base, name_ext);
+    return part_match(pattern_base, name_base) && part_match(pattern_ext, name_ext);
+}
+
+std::string join_host_path(const std::string& dir, std::string_view name) {
+    std::string path = dir;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+// One walk over the directory components of a name.
+struct DosNameRules::Walk {
+    std::vector<std::string> dirs;  // the directory components
+    std::string floor;              // the directory `..` may not leave
+    // Gets a directory that every directory component led to; true when it took it.
+    std::function<bool(const std::string&)> leaf;
+    // Go on with the other spellings of a component after one led to a taken leaf.
+    bool every_spelling = false;
+    bool any_root = false;      // some root was a directory
+    std::size_t reached = 0;    // the most directory components any attempt got through
+};
+
+DosNameRules::DosNameRules(std::string current_dir, std::map<char, std::string> drive_roots,
+                           std::unique_ptr<DirectoryAccess> access)
+    : current_dir_(without_trailing_slashes(std::move(current_dir))), access_(std::move(access)) {
+    std::size_t deepest = 0;
+    for (auto& [letter, root] : drive_roots) {
+        std::string path = without_trailing_slashes(root);
+        if (is_within(current_dir_, path) && (current_drive_ == 0 || path.size() > deepest)) {
+            current_drive_ = letter;
+            deepest = path.size();
+        }
+        drive_roots_[letter] = std::move(path);
+    }
+}
+
+bool DosNameRules::root_is_guessed(const DosName& name) const {
+    const char drive = name.drive != 0 ? name.drive : current_drive_;
+    return name.rooted && drive_roots_.find(drive) == drive_roots_.end();
+}
+
+std::optional<std::string> DosNameRules::drive_root(char drive) const {
+    auto mapped = drive_roots_.find(drive);
+    if (mapped == drive_roots_.end()) return std::nullopt;
+    return mapped->second;
+}
+
+std::vector<std::string> DosNameRules::roots_for(const DosName& name) const {
+    char drive = name.drive != 0 ? name.drive : current_drive_;
+    if (name.drive != 0 && (drive < 'A' || drive > 'Z')) return {};
+    auto mapped = drive != 0 ? drive_roots_.find(drive) : drive_roots_.end();
+    if (mapped != drive_roots_.end()) {
+        if (!name.rooted && drive == current_drive_) return {current_dir_};
+        return {mapped->second};
+    }
+    if (!name.rooted) return {current_dir_};
+    std::vector<std::string> ancestors;
+    for (std::string dir = current_dir_;; dir = parent_of(dir)) {
+        ancestors.push_back(dir);
+        if (parent_of(dir) == dir) break;
+    }
+    return ancestors;
+}
+
+std::vector<std::string> DosNameRules::matching_entries(const std::string& dir,
+                                                        std::string_view spelling) const {
+    std::vector<std::string> matches;
+    std::optional<std::vector<std::string>> names = access_->list(dir);
+    if (!names) {
+        // A search-only directory still lets the exact name through.
+        if (access_->kind(join_host_path(dir, spelling)) != DirectoryAccess::Kind::missing)
+            matches.emplace_back(spelling);
+        return matches;
+    }
+    bool exact = false;
+    for (const std::string& entry : *names) {
+        if (entry == spelling) {
+            exact = true;
+        } else if (equal_ignoring_case(entry, spelling)) {
+            matches.push_back(entry);
+        }
+    }
+    std::sort(matches.begin(), matches.end());
+    if (exact) matches.insert(matches.begin(), std::string(spelling));
+    return matches;
+}
+
+std::vector<std::string> DosNameRules::matching_names(const std::string& dir,
+                                                      std::string_view pattern) const {
+    const std::vector<std::string> spellings = spellings_of(pattern);
+    std::vector<std::string> out;
+    std::optional<std::vector<std::string>> names = access_->list(dir);
+    if (!names) {
+        if (has_wildcards(pattern)) return out;
+        for (const std::string& s : spellings) {
+            if (access_->kind(join_host_path(dir, s)) != DirectoryAccess::Kind::missing)
+                out.push_back(s);
+        }
+        return out;
+    }
+    for (const std::string& entry : *names) {
+        if (std::any_of(spellings.begin(), spellings.end(),
+                        [&](const std::string& s) { return dos_wildcard_match(s, entry); }))
+            out.push_back(entry);
+    }
+    return out;
+}
+
+bool DosNameRules::walk(Walk& w, const std::string& dir, std::size_t i) const {
+    w.reached = std::max(w.reached, i);
+    if (i == w.dirs.size()) return w.leaf(dir);
+    const std::string& comp = w.dirs[i];
+    if (comp == ".") return walk(w, dir, i + 1);
+    if (comp == "..") {
+        if (dir.size() <= w.floor.size()) return false;
+        return walk(w, parent_of(dir), i + 1);
+    }
+    bool took = false;
+    for (const std::string& spelling : spellings_of(comp)) {
+        for (const std::string& entry : matching_entries(dir, spelling)) {
+            std::string path = join_host_path(dir, entry);
+            if (access_->kind(path) == DirectoryAccess::Kind::directory && walk(w, path, i + 1)) {
+                took = true;
+                break;
+            }
+        }
+        if (took && !w.every_spelling) return true;
+    }
+    return took;
+}
+
+void DosNameRules::walk_roots(Walk& w, const DosName& name,
+                              const std::vector<std::string>& roots) const {
+    // A relative name under the current directory may go up to the current drive's root.
+    auto current_root = drive_roots_.find(current_drive_);
+    const std::string current_floor = current_root != drive_roots_.end()
+                                          ? current_root->second
+                                          : current_dir_.substr(0, root_length(current_dir_));
+    for (const std::string& root : roots) {
+        if (access_->kind(root) != DirectoryAccess::Kind::directory) continue;
+        w.any_root = true;
+        w.floor = name.rooted || root != current_dir_ ? root : current_floor;
+        if (walk(w, root, 0) && !w.every_spelling) return;
+    }
+}
+
+Resolved DosNameRules::resolve(std::string_view dos_name) const {
+    DosName name = parse_dos_name(dos_name);
+    std::vector<std::string> roots = roots_for(name);
+    if (roots.empty()) return {"", dos_err::path_not_found};
+    if (name.components.empty()) return {"", dos_err::file_not_found};
+
+    Walk w;
+    w.dirs = name.components;
+    const std::string last = w.dirs.back();
+    const bool last_is_dir_step = last == "." || last == "..";
+    if (!last_is_dir_step) w.dirs.pop_back();
+
+    std::string found;
+    w.leaf = [&](const std::string& dir) {
+        if (last_is_dir_step) {
+            found = dir;
+            return true;
+        }
+        for (const std::string& spelling : spellings_of(last)) {
+            std::vector<std::string> matches = matching_entries(dir, spelling);
+            if (!matches.empty()) {
+                found = join_host_path(dir, matches.front());
+                return true;
+            }
+        }
+        return false;
+    };
+    walk_roots(w, name, roots);
+    if (!found.empty()) return {found, 0};
+    if (w.any_root && w.reached == w.dirs.size() && !last_is_dir_step) {
+        return {"", dos_err::file_not_found};
+    }
+    return {"", dos_err::path_not_found};
+}
+
+DosNameRules::Candidates DosNameRules::candidates(std::string_view dos_name) const {
+    Candidates result;
+    DosName name = parse_dos_name(dos_name);
+    std::vector<std::string> roots = roots_for(name);
+    if (roots.empty() || name.components.empty()) return result;
+
+    Walk w;
+    w.every_spelling = true;
+    w.dirs = name.components;
+    const std::string last = w.dirs.back();
+    const bool last_is_dir_step = last == "." || last == "..";
+    if (!last_is_dir_step) w.dirs.pop_back();
+    // The entries the name's last component meets in dir, one for each spelling.
+    auto entries_in = [&](const std::string& dir) {
+        std::vector<std::string> paths;
+        if (last_is_dir_step) {
+            paths.push_back(dir);
+            return paths;
+        }
+        for (const std::string& spelling : spellings_of(last)) {
+            std::vector<std::string> matches = matching_entries(dir, spelling);
+            if (!matches.empty()) paths.push_back(join_host_path(dir, matches.front()));
+        }
+        return paths;
+    };
+    std::size_t found_here = 0;  // under the root being walked
+    w.leaf = [&](const std::string& dir) {
+        std::vector<std::string> paths = entries_in(dir);
+        found_here += paths.size();
+        for (std::string& p : paths) add_once(result.paths, std::move(p));
+        return !paths.empty();
+    };
+    bool spelling_rivals = false;
+    for (const std::string& root : roots) {
+        found_here = 0;
+        walk_roots(w, name, {root});
+        spelling_rivals = spelling_rivals || found_here > 1;
+    }
+    // A guessed root has a rival in a user file of the current directory's own.
+    if (root_is_guessed(name) && !result.paths.empty() && !last_is_dir_step) {
+        for (std::string& p : entries_in(current_dir_)) add_once(result.paths, std::move(p));
+    }
+    if (!spelling_rivals) {
+        const char drive = name.drive != 0 ? name.drive : current_drive_;
+        result.drive = drive != 0 ? drive : 'C';
+    }
+    return result;
+}
+
+DosNameRules::Listing DosNameRules::list(std::string_view dos_name, const Lister& lister) const {
+    DosName name = parse_dos_name(dos_name);
+    std::vector<std::string> roots = roots_for(name);
+    if (roots.empty()) return {{}, dos_err::path_not_found};
+    Walk w;
+    w.dirs = name.components;
+    std::string last;
+    if (!w.dirs.empty()) {
+        last = w.dirs.back();
+        w.dirs.pop_back();
+    }
+    Listing listing;
+    w.leaf = [&](const std::string& dir) {
+        listing.paths = lister(dir, last);
+        return !listing.paths.empty();
+    };
+    walk_roots(w, name, roots);
+    if (!listing.paths.empty()) return listing;
+    listing.error = w.any_root && w.reached == w.dirs.size() ? dos_err::no_more_files
+                                                             : dos_err::path_not_found;
+    return listing;
+}
+
+}  // namespace relevel
