@@ -158,6 +158,9 @@ private:
     std::map<FindArea*, Search> searches_;
     DosNotes notes_;
     int last_errno_ = 0;  // errno of the last host call that failed
+    // The bytes a write replaces, when they are to be put back and the read-ahead does not
+    // hold them; its room stays from write to write.
+    std::vector<uint8_t> replaced_;
 };
 
 }  // namespace relevel

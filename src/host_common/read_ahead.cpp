@@ -9,6 +9,12 @@ ReadAhead::ReadAhead(Reader reader, Clock clock)
     : reader_(std::move(reader)), clock_(std::move(clock)) {}
 
 std::optional<std::size_t> ReadAhead::read(uint64_t offset, uint8_t* out, std::size_t count) {
+    const std::optional<std::size_t> n = hold(offset, count);
+    if (n) copy_held(offset, out, *n);
+    return n;
+}
+
+std::optional<std::size_t> ReadAhead::hold(uint64_t offset, std::size_t count) {
     const bool follows_on = next_ == offset;
     next_ = offset + count;
     if (count > largest_read) return std::nullopt;
@@ -18,9 +24,11 @@ std::optional<std::size_t> ReadAhead::read(uint64_t offset, uint8_t* out, std::s
         if (offset >= failed_start_ && offset < failed_end_) return std::nullopt;
         if (!fill(offset)) return std::nullopt;
     }
-    const std::size_t n = std::min<uint64_t>(count, start_ + size_ - offset);
-    if (n > 0) std::memcpy(out, data_.data() + (offset - start_), n);
-    return n;
+    return std::min<uint64_t>(count, start_ + size_ - offset);
+}
+
+void ReadAhead::copy_held(uint64_t offset, uint8_t* out, std::size_t count) const {
+    if (count > 0) std::memcpy(out, data_.data() + (offset - start_), count);
 }
 
 void ReadAhead::written(uint64_t offset, const uint8_t* data, std::size_t count) {
