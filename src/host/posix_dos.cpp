@@ -261,9 +261,9 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
     }
     if (access != access_write) opened.read_ahead.emplace(read_ahead_on(fd));
     if (index == files_.size()) {
-        files_.emplace_back(opened);
+        files_.emplace_back(std::move(opened));
     } else {
-        files_[index] = opened;
+        files_[index] = std::move(opened);
     }
     handle = static_cast<uint16_t>(first_handle + index);
     return dos_ok();

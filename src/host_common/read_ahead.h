@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace relevel {
 
@@ -58,7 +58,9 @@ private:
 
     Reader reader_;
     Clock clock_;
-    std::vector<uint8_t> data_;    // capacity bytes once the first fill is made
+    // capacity bytes once the first fill is made, left unset: only the pages a read
+    // reaches are ever touched, so a small file costs no more than its size.
+    std::unique_ptr<uint8_t[]> data_;
     uint64_t start_ = 0;           // the file offset of data_[0]
     std::size_t size_ = 0;         // the bytes held from start_
     bool at_end_ = false;          // the file ended at start_ + size_ when it was read

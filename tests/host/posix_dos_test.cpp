@@ -552,6 +552,50 @@ TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
     EXPECT_EQ(content("U.DAT").substr(0, 10), digits(10));
 }
 
+// A record just read is rewritten: the bytes to put back come from the read-ahead, as they
+// were before the write, and not from a read of the file it has changed in part.
+TEST_F(PosixDosTest, PutsBackFromTheReadAheadWhatLandedWhenTheDiskFillsPartWay) {
+    sparse_file("U.DAT", digits(12));
+    int reads = 0;
+    int calls = 0;
+    HostIo io = system_io();
+    io.pread = [&reads](int fd, void* buf, size_t n, off_t off) {
+        ++reads;
+        return ::pread(fd, buf, n, off);
+    };
+    io.fallocate = [](int, int, off_t, off_t) {
+        errno = EOPNOTSUPP;
+        return -1;
+    };
+    io.pwrite = [&calls](int fd, const void* buf, size_t n, off_t off) -> ssize_t {
+        if (++calls == 2) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::pwrite(fd, buf, calls == 1 ? std::min<size_t>(n, 2) : n, off);
+    };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    uint8_t record[4] = {};
+    uint16_t moved = 0;
+    // The first read goes on its own, the next fills the read-ahead.
+    ASSERT_FALSE(d->read(h, record, 4, moved).failed);
+    ASSERT_FALSE(d->read(h, record, 4, moved).failed);
+    const int reads_before = reads;
+    uint32_t pos = 0;
+    ASSERT_FALSE(d->move_position(h, 0, 4, pos).failed);
+    const uint8_t text[4] = {'W', 'X', 'Y', 'Z'};
+    EXPECT_EQ(d->write(h, text, 4, moved).error, dos_err::disk_full);
+    EXPECT_FALSE(d->notes().partial_write);
+    EXPECT_EQ(reads, reads_before) << "the bytes put back were read again from the file";
+    ASSERT_FALSE(d->move_position(h, 0, 4, pos).failed);
+    ASSERT_FALSE(d->read(h, record, 4, moved).failed);
+    EXPECT_EQ(std::string(record, record + 4), "4567") << "the read-ahead took in a failed write";
+    d->close(h);
+    EXPECT_EQ(content("U.DAT").substr(0, 12), digits(12));
+}
+
 // A file without holes has every block a rewrite needs: nothing is allocated ahead.
 TEST_F(PosixDosTest, AFileWithoutHolesIsNotAllocatedAhead) {
     file("U.DAT", digits(10));
