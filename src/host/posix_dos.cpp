@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
 #include "host/dos_errors.h"
+#include "host_common/cp437.h"
 
 namespace relevel {
 
@@ -512,8 +514,12 @@ bool PosixDos::name_has_rivals(std::string_view name, char& drive) {
     return true;
 }
 
-DosNameRules::Candidates PosixDos::candidates(std::string_view dos_name) const {
-    return names_.candidates(dos_name);
+std::string PosixDos::host_error_text(long host_error) const {
+    return std::strerror(static_cast<int>(host_error));
+}
+
+std::string PosixDos::shown_path(const std::string& host_path) const {
+    return host_text_to_utf8(host_path);
 }
 
 }  // namespace relevel

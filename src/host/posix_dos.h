@@ -44,8 +44,8 @@
 #include <vector>
 
 #include "host/dos_names.h"
+#include "host_common/host_dos.h"
 #include "host_common/read_ahead.h"
-#include "platform/dos_services.h"
 
 namespace relevel {
 
@@ -61,23 +61,9 @@ struct HostIo {
     std::function<uint64_t()> monotonic_ms;
 };
 
-// What the services remember for the line the run ends with on standard error.
-struct DosNotes {
-    std::string dos_name;       // the DOS name of the last open, search or rivals query
-    bool name_found = false;    // whether that name led to an entry
-    std::string host_path;      // the host file of the last failed call, or of that name
-    int host_error = 0;         // errno of the last failed host call; 0 when none
-    std::vector<std::string> rivals;  // the files the last rivals query found, when several
-    char rivals_drive = 0;            // the drive whose setting settles them, or 0
-    std::string written_path;   // the file last opened with write access
-    unsigned long written_links = 0;  // how many names (hard links) that file has
-    bool partial_write = false;       // the last write may have landed in part
-    unsigned long writes_landed = 0;  // writes that changed bytes of a file
-};
-
 HostIo system_io();
 
-class PosixDos : public DosServices {
+class PosixDos : public HostDos {
 public:
     // Names resolved from getcwd with drive roots from the process environment.
     PosixDos();
@@ -102,10 +88,12 @@ public:
     void close_all_files() override;
     bool name_has_rivals(std::string_view name, char& drive) override;
 
-    // Every host file a DOS name could mean, the one it resolves to first.
-    DosNameRules::Candidates candidates(std::string_view dos_name) const;
-    const DosNames& names() const { return names_; }
-    const DosNotes& notes() const { return notes_; }
+    const DosNames& names() const override { return names_; }
+    const DosNotes& notes() const override { return notes_; }
+    // strerror's words for an errno value.
+    std::string host_error_text(long host_error) const override;
+    // The path's UTF-8 characters as they are, other bytes as CP437 glyphs.
+    std::string shown_path(const std::string& host_path) const override;
 
     static constexpr uint16_t first_handle = 5;
     static constexpr uint16_t handle_limit = 255;
