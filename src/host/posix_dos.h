@@ -44,6 +44,8 @@
 #include <vector>
 
 #include "host/dos_names.h"
+#include "host_common/dos_handles.h"
+#include "host_common/find_records.h"
 #include "host_common/host_dos.h"
 #include "host_common/read_ahead.h"
 
@@ -95,8 +97,8 @@ public:
     // The path's UTF-8 characters as they are, other bytes as CP437 glyphs.
     std::string shown_path(const std::string& host_path) const override;
 
-    static constexpr uint16_t first_handle = 5;
-    static constexpr uint16_t handle_limit = 255;
+    static constexpr uint16_t first_handle = DosHandleTable<int>::first_handle;
+    static constexpr uint16_t handle_limit = DosHandleTable<int>::handle_limit;
 
 private:
     struct OpenFile {
@@ -108,19 +110,7 @@ private:
         // The blocks up to here were all there when it was opened (a file without holes).
         off_t allocated_to = 0;
     };
-    struct FoundEntry {
-        std::string name;
-        uint32_t size = 0;
-        uint8_t attribute = 0;
-        uint16_t time = 0;
-        uint16_t date = 0;
-    };
-    struct Search {
-        std::vector<FoundEntry> entries;
-        size_t next = 0;
-    };
 
-    OpenFile* file(uint16_t handle);
     // The read-ahead of a handle on fd: its reads go through io_.pread, again after EINTR.
     ReadAhead read_ahead_on(int fd);
     // The critical-error path for a device-level failure: true when the call is to be retried.
@@ -135,15 +125,14 @@ private:
     // Gives the DOS error of a failed call on path, noting path and the host error for the
     // line after the run.
     DosResult failed(uint16_t dos_error_code, const std::string& path, int host_error);
-    void fill(FindArea& area, const FoundEntry& entry) const;
 
     DosNames names_;
     HostIo io_;
-    std::vector<std::optional<OpenFile>> files_;  // index = handle - first_handle
+    DosHandleTable<OpenFile> files_;
     CriticalErrorHandler* critical_handler_ = nullptr;
     FindArea default_area_;
     FindArea* transfer_area_ = &default_area_;
-    std::map<FindArea*, Search> searches_;
+    FindSearches searches_;
     DosNotes notes_;
     int last_errno_ = 0;  // errno of the last host call that failed
 };
