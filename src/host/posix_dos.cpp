@@ -431,15 +431,7 @@ void PosixDos::close_all_files() {
 }
 
 bool PosixDos::name_has_rivals(std::string_view name, char& drive) {
-    DosNameRules::Candidates found = names_.candidates(name);
-    notes_.dos_name = asciiz(name);
-    notes_.name_found = !found.paths.empty();
-    notes_.rivals.clear();
-    if (found.paths.size() < 2) return false;
-    notes_.rivals = found.paths;
-    notes_.rivals_drive = found.drive;
-    drive = found.drive;
-    return true;
+    return name_has_rivals_noted(names_, name, drive, notes_);
 }
 
 std::string PosixDos::host_error_text(long host_error) const {

@@ -40,4 +40,8 @@ public:
     virtual std::string shown_path(const std::string& host_path) const = 0;
 };
 
+// DosServices::name_has_rivals over names, with the query and its answer noted in notes.
+bool name_has_rivals_noted(const DosNameRules& names, std::string_view name, char& drive,
+                           DosNotes& notes);
+
 }  // namespace relevel
