@@ -170,7 +170,7 @@ DosResult WinDos::open(std::string_view name, uint8_t mode, uint16_t& handle) {
         return failed(e, path, last_error_);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        return failed(dos_err::access_denied, path, ERROR_DIRECTORY_NOT_SUPPORTED);
+        return failed(dos_err::access_denied, path, ERROR_ACCESS_DENIED);
     }
     const bool writable = access != access_read;
     if (writable && (attributes & FILE_ATTRIBUTE_READONLY)) {

@@ -27,7 +27,6 @@ constexpr HostErrorRow windows_rows[] = {
     {ERROR_LOCK_VIOLATION, dos_err::lock_violation},
     {ERROR_HANDLE_DISK_FULL, dos_err::disk_full},
     {ERROR_DISK_FULL, dos_err::disk_full},
-    {ERROR_DISK_QUOTA_EXCEEDED, dos_err::disk_full},
     {ERROR_FILE_TOO_LARGE, dos_err::disk_full},
     // Device errors, with the critical-error code DOS gives the ones it has one for.
     {ERROR_WRITE_PROTECT, 0, critical_err::write_protect},
