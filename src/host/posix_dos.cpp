@@ -356,23 +356,20 @@ DosResult PosixDos::move_position(uint16_t handle, uint8_t method, int32_t offse
                                   uint32_t& position) {
     OpenFile* f = files_.find(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
-    int64_t base = 0;
-    if (method == 1) {
-        base = f->position;
-    } else if (method == 2) {
+    int64_t file_size = 0;  // for a move from the end
+    if (method == 2) {
         struct stat st {};
         if (uint16_t e = host_call(critical_err::general_failure,
                                    [&] { return io_.fstat(f->fd, &st); })) {
             return failed(e, f->path, last_errno_);
         }
-        base = st.st_size;
-    } else if (method != 0) {
+        file_size = st.st_size;
+    } else if (method > 2) {
         return dos_error(dos_err::invalid_function);
     }
-    // From the start, the offset is the position itself, an unsigned 32-bit number.
-    int64_t target = method == 0 ? int64_t{static_cast<uint32_t>(offset)} : base + offset;
-    if (target < 0 || target > int64_t{UINT32_MAX}) return dos_error(dos_err::negative_seek);
-    f->position = static_cast<uint32_t>(target);
+    const std::optional<uint32_t> target = moved_position(method, offset, f->position, file_size);
+    if (!target) return dos_error(dos_err::negative_seek);
+    f->position = *target;
     position = f->position;
     return dos_ok();
 }
@@ -408,16 +405,8 @@ DosResult PosixDos::find_first(std::string_view name, uint16_t attribute) {
         }
         return paths;
     };
-    DosNames::Listing listing = names_.list(name, lister);
-    notes_.dos_name = asciiz(name);
-    notes_.name_found = listing.error == 0;
-    notes_.host_path = listing.paths.empty() ? std::string() : listing.paths.front();
-    if (listing.error != 0) {
-        searches_.forget(transfer_area_);
-        return dos_error(listing.error);
-    }
-    searches_.start(transfer_area_, std::move(found));
-    return dos_ok();
+    DosNameRules::Listing listing = names_.list(name, lister);
+    return start_search(name, listing, std::move(found), transfer_area_, searches_, notes_);
 }
 
 DosResult PosixDos::find_next() { return searches_.next(transfer_area_); }
