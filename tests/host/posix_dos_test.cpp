@@ -524,10 +524,9 @@ TEST_F(PosixDosTest, AWriteLandsWholeOrNotAtAll) {
     }
 }
 
-TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
-    sparse_file("U.DAT", digits(10));
-    // The first write call takes two bytes and the next fails; the restore then has room.
-    int calls = 0;
+// The host calls of a disk that cannot allocate ahead and fills part way through a write:
+// the first write call takes two bytes and the next fails; the restore then has room.
+HostIo disk_filling_part_way(int& calls) {
     HostIo io = system_io();
     io.fallocate = [](int, int, off_t, off_t) {
         errno = EOPNOTSUPP;
@@ -540,7 +539,13 @@ TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
         }
         return ::pwrite(fd, buf, calls == 1 ? std::min<size_t>(n, 2) : n, off);
     };
-    auto d = dos(io);
+    return io;
+}
+
+TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
+    sparse_file("U.DAT", digits(10));
+    int calls = 0;
+    auto d = dos(disk_filling_part_way(calls));
     uint16_t h = 0;
     ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
     const uint8_t text[4] = {'W', 'X', 'Y', 'Z'};
@@ -558,21 +563,10 @@ TEST_F(PosixDosTest, PutsBackFromTheReadAheadWhatLandedWhenTheDiskFillsPartWay) 
     sparse_file("U.DAT", digits(12));
     int reads = 0;
     int calls = 0;
-    HostIo io = system_io();
+    HostIo io = disk_filling_part_way(calls);
     io.pread = [&reads](int fd, void* buf, size_t n, off_t off) {
         ++reads;
         return ::pread(fd, buf, n, off);
-    };
-    io.fallocate = [](int, int, off_t, off_t) {
-        errno = EOPNOTSUPP;
-        return -1;
-    };
-    io.pwrite = [&calls](int fd, const void* buf, size_t n, off_t off) -> ssize_t {
-        if (++calls == 2) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return ::pwrite(fd, buf, calls == 1 ? std::min<size_t>(n, 2) : n, off);
     };
     auto d = dos(io);
     uint16_t h = 0;
