@@ -1,7 +1,7 @@
 // Runs the benchmarks, then prints the figures that compare them: the pass against its two
-// floors on disk and on tmpfs, a whole run against a plain Python script, the terminal
-// output of a pass, the processor share of a wait and the peak memory of a run on a small
-// and on the largest user file.
+// floors on disk and on tmpfs, a whole run against a plain Python script and against the
+// 1 MiB-read floor as a program, the terminal output of a pass, the processor share of a
+// wait and the peak memory of a run on a small and on the largest user file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
