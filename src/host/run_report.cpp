@@ -11,6 +11,7 @@
 #include "errors/program_end.h"
 #include "host/posix_dos.h"
 #include "host_common/cp437.h"
+#include "platform/run_time_error.h"
 #include "wcdata/bbs_config.h"
 #include "wcdata/user_database.h"
 
@@ -39,6 +40,15 @@ std::string ecode_cause(uint16_t ecode, int host_error) {
     if (ecode < 0x0100) return "device error (critical error " + std::to_string(ecode) + ")";
     if (host_error != 0) return std::strerror(host_error);
     return "DOS error " + std::to_string(ecode & 0xFF);
+}
+
+// The run-time errors the host raises, in words.
+const char* runtime_cause(int16_t number) {
+    switch (number) {
+        case runtime_err::out_of_memory: return "out of memory";
+        case runtime_err::device_io: return "the terminal could not be written or read";
+        default: return nullptr;
+    }
 }
 
 }  // namespace
@@ -146,6 +156,7 @@ std::string run_report_line(const RunState& state, const PosixDos& dos) {
     }
     line += "run-time error " + std::to_string(state.error_number);
     if (!state.error_context.empty()) line += " (" + cp437_text_to_utf8(state.error_context) + ")";
+    if (const char* cause = runtime_cause(state.error_number)) line += std::string(": ") + cause;
     return line + modified_before(state, notes);
 }
 
