@@ -201,6 +201,9 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
         return dos_error(dos_err::invalid_access_code);
     }
     Resolved resolved = names_.resolve(name);
+    // A file that has gone since then fails at the stat below: not found.
+    if (auto settled = settled_.find(asciiz(name)); settled != settled_.end())
+        resolved = Resolved{settled->second, 0};
     notes_.dos_name = asciiz(name);
     notes_.name_found = resolved.error == 0;
     notes_.host_path = resolved.path;
@@ -505,6 +508,8 @@ bool PosixDos::name_has_rivals(std::string_view name, char& drive) {
     notes_.dos_name = asciiz(name);
     notes_.name_found = !found.paths.empty();
     notes_.rivals.clear();
+    settled_.erase(std::string(asciiz(name)));
+    if (found.paths.size() == 1) settled_.emplace(asciiz(name), found.paths.front());
     if (found.paths.size() < 2) return false;
     notes_.rivals = found.paths;
     notes_.rivals_drive = found.drive;
