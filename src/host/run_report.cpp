@@ -106,7 +106,8 @@ std::string ended_before_pass(const RunState& state, const PosixDos& dos) {
         for (std::size_t i = 0; i < notes.rivals.size(); ++i)
             text += (i == 0 ? " " : ", ") + host_text_to_utf8(notes.rivals[i]);
         if (notes.rivals_drive == 0)
-            return text + "; nothing changed -- DOS cannot tell their names apart; move all but one away";
+            return text +
+                   "; nothing changed -- DOS cannot tell their names apart; move all but one away";
         const char drive = notes.rivals_drive;
         return text + "; nothing changed -- set RELEVEL_DRIVE_" + drive +
                " to the folder of drive " + drive + ": to say which";
