@@ -33,7 +33,7 @@ DEPS = sh scripts/ensure-deps.sh
 
 # The stages of `make test`, in order. A stage is a target that prints one line, as
 # windows-test does too.
-TEST_STAGES = test-debug test-release test-sanitizers test-fuzz
+TEST_STAGES = test-debug test-release test-sanitizers test-fuzz windows-test
 
 .PHONY: all deps configure build test $(TEST_STAGES) demo package bench fuzz fuzz-build clean \
   windows windows-test
@@ -99,17 +99,25 @@ fuzz-build:
 fuzz: fuzz-build
 	$(SAN_ENV) sh fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The Windows cross-build (MinGW-w64) into $(WINDOWS_BUILD), and its tests under Wine.
+# The Windows cross-build (MinGW-w64) into $(WINDOWS_BUILD): relevel.exe, wclevels.exe,
+# sample-bbs.exe and relevel-<version>-win64.zip. Its tests run under Wine: the portable
+# and Windows host tests, and the end-to-end suite of the Debug build ($(BUILD)) against
+# relevel.exe.
 WINDOWS_BUILD ?= build/windows
 WINDOWS_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake)
 windows:
 	@$(DEPS) windows
 	@$(CONFIGURE) -B $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) $(OWN) >/dev/null
 	@cmake --build $(WINDOWS_BUILD)
+	@echo "Wrote $(WINDOWS_BUILD)/relevel-$$(sed -n 's/^project(relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip"
 
 windows-test:
 	@$(DEPS) windows
-	@$(STAGE) "Windows tests (Wine)" $(WINDOWS_BUILD) $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) $(OWN)
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(OWN) >/dev/null
+	@cmake --build $(BUILD) --target e2e_tests >$(BUILD)/e2e-build.log 2>&1 || \
+	  { cat $(BUILD)/e2e-build.log; exit 1; }
+	@$(STAGE) "Windows tests (Wine)" $(WINDOWS_BUILD) $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) \
+	  -DRELEVEL_HOST_E2E=$(abspath $(BUILD))/tests/e2e/e2e_tests $(OWN)
 
 clean:
 	rm -rf build

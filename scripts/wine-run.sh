@@ -1,21 +1,22 @@
 #!/bin/sh
 # Runs a Windows program under Wine, headless, in a Wine prefix of its own.
-#   wine-run.sh PREFIX [--console] PROGRAM [ARGUMENTS...]
+#   wine-run.sh PREFIX [--console | --native] PROGRAM [ARGUMENTS...]
 # The prefix is made on first use, quietly (no Gecko or Mono installer, no window); runs
 # that start together wait for one another meanwhile. Without --console the program gets
 # no console, its input is /dev/null and its output goes where this script's goes. With
 # --console it runs in a pseudo-terminal of 80x25, where plain `wine` gives it a real
 # Windows console; what the console shows stays there, and the program's standard output
-# and error, redirected to files, are passed on afterwards. The exit status is the
-# program's.
+# and error, redirected to files, are passed on afterwards. With --native PROGRAM is a
+# program of this machine (a test driver that starts Windows programs itself with plain
+# `wine`), run with the prefix ready and WINEPREFIX set. The exit status is the program's.
 set -eu
 prefix=$1
 shift
 console=no
-if [ "${1:-}" = "--console" ]; then
-    console=yes
-    shift
-fi
+case "${1:-}" in
+    --console) console=yes; shift ;;
+    --native) console=native; shift ;;
+esac
 
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
@@ -29,6 +30,9 @@ if [ ! -f "$prefix/.initialised" ]; then
         wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.initialised"'
 fi
 
+if [ "$console" = native ]; then
+    exec "$@"
+fi
 if [ "$console" = no ]; then
     exec wine "$@" </dev/null
 fi

@@ -1,15 +1,7 @@
-// relevel: renames a security level in the Wildcat! 3.x user database.
-#include <chrono>
-#include <clocale>
-#include <cstdio>
-
-#include "driver/main_sequence.h"
-#include "driver/run_state.h"
-#include "errors/error_trap.h"
-#include "host/command_line.h"
-#include "host/host_platform.h"
-#include "host/run_report.h"
-#include "host/terminal_size.h"
+// relevel: renames a security level in the Wildcat! 3.x user database. The same main for
+// every host: the command line here, the rest in the host's start (host_start.h).
+#include "host_common/command_line.h"
+#include "host_common/host_start.h"
 
 namespace {
 
@@ -23,15 +15,17 @@ constexpr const char* help_text =
     "\n"
     "Stop the BBS and keep a copy of ALLUSERS.DAT, then run relevel without\n"
     "arguments from the BBS main directory, where MAKEWILD.DAT and SECLEVEL.DAT lie;\n"
-    "ALLUSERS.DAT is found in the directory MAKEWILD.DAT names. The terminal must\n"
-    "be at least 80x25; a smaller one is asked to grow and given its size back.\n"
+    "ALLUSERS.DAT is found in the directory MAKEWILD.DAT names. The terminal or\n"
+    "console window must be at least 80x25; a smaller terminal is asked to grow\n"
+    "and given its size back.\n"
     "\n"
     "Environment:\n"
     "  RELEVEL_DRIVE_<letter>  host directory of a DOS drive, for example\n"
-    "                          RELEVEL_DRIVE_C=/srv/dos/c; without it, the drive\n"
-    "                          root is the nearest ancestor of the current\n"
-    "                          directory under which the named file exists;\n"
-    "                          a path that could mean two files changes neither\n"
+    "                          RELEVEL_DRIVE_C=/srv/dos/c or D:\\DOS\\C; without\n"
+    "                          it, the drive root is the nearest ancestor of the\n"
+    "                          current directory under which the named file\n"
+    "                          exists; a path that could mean two files changes\n"
+    "                          neither\n"
     "  NO_COLOR                any non-empty value: the monochrome screen (as with\n"
     "                          TERM=dumb)\n"
     "\n"
@@ -41,14 +35,12 @@ constexpr const char* help_text =
     "         terminal smaller than 80x25)\n"
     "  2      a file or run-time error was reported, a bad argument, or this text\n"
     "         could not be written\n"
-    "  128+n  ended by signal n (interrupt, quit, terminate, hang-up)\n"
+    "  128+n  ended by signal n (interrupt, quit, terminate, hang-up; on Windows\n"
+    "         Ctrl-C 130, Ctrl-Break 131, a closed window 129)\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this text\n"
     "  -V, --version  show the version and the licence\n";
-
-// How long a terminal that was asked to grow has to do it.
-constexpr std::chrono::milliseconds resize_wait{1000};
 
 }  // namespace
 
@@ -56,23 +48,5 @@ int main(int argc, char** argv) {
     if (auto status = relevel::handle_no_argument_command_line("relevel", argc, argv, help_text))
         return *status;
 
-    std::setlocale(LC_ALL, "");
-    const relevel::TerminalFit fit = relevel::fit_terminal(1, resize_wait);
-    if (!fit.fits) {
-        relevel::restore_terminal_size(1, fit);
-        std::fprintf(stderr, "relevel: the terminal is %dx%d; it needs at least 80x25.\n",
-                     fit.size.columns, fit.size.rows);
-        return 1;
-    }
-
-    int status = 0;
-    {
-        relevel::HostPlatform host;
-        relevel::RunState state(host.platform());
-        status = relevel::run_with_error_trap(state, relevel::main_sequence);
-        host.console.restore();
-        relevel::write_run_report(state, host.dos);
-    }
-    relevel::restore_terminal_size(1, fit);
-    return status;
+    return relevel::run_relevel_on_host_console();
 }

@@ -8,12 +8,7 @@ namespace relevel {
 
 namespace {
 
-struct ErrnoMapping {
-    int host;
-    uint16_t dos;
-};
-
-constexpr ErrnoMapping errno_table[] = {
+constexpr HostErrorRow errno_rows[] = {
     {ENOENT, dos_err::file_not_found},
     {ENOTDIR, dos_err::path_not_found},
     {ENAMETOOLONG, dos_err::path_not_found},
@@ -31,17 +26,13 @@ constexpr ErrnoMapping errno_table[] = {
     {ENOSPC, dos_err::disk_full},
     {EDQUOT, dos_err::disk_full},
     {EFBIG, dos_err::disk_full},
+    {EIO, 0},  // a device-level failure
 };
+
+constexpr DosErrorTable table{errno_rows};
 
 }  // namespace
 
-uint16_t dos_error_for_errno(int host_errno) {
-    for (const ErrnoMapping& m : errno_table) {
-        if (m.host == host_errno) return m.dos;
-    }
-    return dos_err::general_failure;
-}
-
-bool is_device_error(int host_errno) { return host_errno == EIO; }
+const DosErrorTable& errno_errors() { return table; }
 
 }  // namespace relevel

@@ -1,18 +1,20 @@
 #pragma once
-// The one table that turns host errno values into DOS error codes.
+// The POSIX host's table of errors: errno values as DOS error codes.
 #include <cstdint>
+
+#include "host_common/dos_error_table.h"
 
 namespace relevel {
 
-namespace dos_err {
-constexpr uint16_t general_failure = 31;  // a host error with no closer DOS counterpart
-}  // namespace dos_err
+// errno values and their DOS error codes; EIO is the device-level failure.
+const DosErrorTable& errno_errors();
 
-// The DOS error code for a host errno value. EIO is not in the table: a device-level
-// failure goes through the critical-error path instead (see is_device_error).
-uint16_t dos_error_for_errno(int host_errno);
+// The DOS error code for a host errno value (see errno_errors).
+inline uint16_t dos_error_for_errno(int host_errno) {
+    return errno_errors().dos_error(host_errno);
+}
 
 // Whether errno reports a device-level failure (DOS's critical-error case).
-bool is_device_error(int host_errno);
+inline bool is_device_error(int host_errno) { return errno_errors().is_device_error(host_errno); }
 
 }  // namespace relevel

@@ -41,18 +41,9 @@ std::size_t key_length(std::string_view input, TypedCharset& charset) {
 }
 
 Key classify_key(std::string_view key, TypedCharset& charset) {
-    if (key.empty() || key[0] == escape) return {Key::Kind::other};
-    if (key.size() == 1) {
-        switch (key[0]) {
-            case '\r': return {Key::Kind::carriage_return};
-            case '\n': return {Key::Kind::line_feed};
-            case '\x7f':
-            case '\b': return {Key::Kind::backspace};
-            default: break;
-        }
-        auto b = static_cast<uint8_t>(key[0]);
-        if (b < 0x80) return {Key::Kind::character, b};
-    }
+    if (key.empty()) return {Key::Kind::other};
+    if (key.size() == 1 && static_cast<uint8_t>(key[0]) < 0x80) return key_of_character(key[0]);
+    if (key[0] == escape) return {Key::Kind::other};
     if (std::optional<uint8_t> ch = charset.to_cp437(key)) return {Key::Kind::character, *ch};
     return {Key::Kind::unmapped};
 }

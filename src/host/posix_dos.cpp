@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
 #include "host/dos_errors.h"
+#include "host_common/cp437.h"
 
 namespace relevel {
 
@@ -20,23 +22,10 @@ namespace {
 // How often a handler's "retry" answer repeats a failing host call before it fails.
 constexpr int max_retries = 8;
 
-constexpr uint8_t attr_read_only = 0x01;
-constexpr uint8_t attr_hidden = 0x02;
-constexpr uint8_t attr_system = 0x04;
-constexpr uint8_t attr_directory = 0x10;
-constexpr uint8_t attr_archive = 0x20;
-
 constexpr uint8_t access_read = 0;
 constexpr uint8_t access_write = 1;
 constexpr uint8_t access_read_write = 2;
 constexpr uint8_t sharing_deny_none = 0x40;
-
-constexpr size_t find_attribute_offset = 21;
-constexpr size_t find_time_offset = 22;
-constexpr size_t find_date_offset = 24;
-constexpr size_t find_size_offset = 26;
-constexpr size_t find_name_offset = 30;
-constexpr size_t find_name_size = 13;
 
 // A DOS name up to its NUL byte.
 std::string_view asciiz(std::string_view name) { return name.substr(0, name.find('\0')); }
@@ -46,26 +35,11 @@ std::string current_directory() {
     return cwd ? std::string(cwd.get()) : std::string("/");
 }
 
-void put16(uint8_t* at, uint16_t value) {
-    at[0] = static_cast<uint8_t>(value & 0xFF);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void put32(uint8_t* at, uint32_t value) {
-    put16(at, static_cast<uint16_t>(value & 0xFFFF));
-    put16(at + 2, static_cast<uint16_t>(value >> 16));
-}
-
-void dos_time_stamp(time_t mtime, uint16_t& time, uint16_t& date) {
+void modified_stamp(time_t mtime, uint16_t& time, uint16_t& date) {
     struct tm local {};
-    if (::localtime_r(&mtime, &local) == nullptr || local.tm_year < 80) {
-        time = 0;
-        date = 0;
-        return;
-    }
-    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-    date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
-                                 local.tm_mday);
+    if (::localtime_r(&mtime, &local) == nullptr) local.tm_year = -1900;
+    dos_time_stamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                   local.tm_min, local.tm_sec, time, date);
 }
 
 }  // namespace
@@ -97,23 +71,15 @@ PosixDos::PosixDos() : PosixDos(DosNames(current_directory(), process_environmen
 PosixDos::PosixDos(DosNames names, HostIo io) : names_(std::move(names)), io_(std::move(io)) {}
 
 PosixDos::~PosixDos() {
-    for (std::optional<OpenFile>& f : files_) {
-        if (!f) continue;
-        if (f->writable) io_.fsync(f->fd);
-        ::close(f->fd);
-    }
+    files_.for_each([this](OpenFile& f) {
+        if (f.writable) io_.fsync(f.fd);
+        ::close(f.fd);
+    });
 }
 
 void PosixDos::version(uint8_t& major, uint8_t& minor) {
     major = 5;
     minor = 0;
-}
-
-PosixDos::OpenFile* PosixDos::file(uint16_t handle) {
-    if (handle < first_handle) return nullptr;
-    size_t index = handle - first_handle;
-    if (index >= files_.size() || !files_[index]) return nullptr;
-    return &*files_[index];
 }
 
 ReadAhead PosixDos::read_ahead_on(int fd) {
@@ -200,10 +166,7 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
     if (access > access_read_write || sharing > sharing_deny_none) {
         return dos_error(dos_err::invalid_access_code);
     }
-    Resolved resolved = names_.resolve(name);
-    // A file that has gone since then fails at the stat below: not found.
-    if (auto settled = settled_.find(asciiz(name)); settled != settled_.end())
-        resolved = Resolved{settled->second, 0};
+    Resolved resolved = settled_.resolve(names_, name);
     notes_.dos_name = asciiz(name);
     notes_.name_found = resolved.error == 0;
     notes_.host_path = resolved.path;
@@ -223,10 +186,7 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
     if (writable && (st.st_mode & S_IWUSR) == 0)
         return failed(dos_err::access_denied, path, EACCES);
 
-    auto free_slot = std::find_if(files_.begin(), files_.end(),
-                                  [](const std::optional<OpenFile>& f) { return !f; });
-    size_t index = static_cast<size_t>(free_slot - files_.begin());
-    if (first_handle + index > handle_limit) return dos_error(dos_err::too_many_open_files);
+    if (files_.full()) return dos_error(dos_err::too_many_open_files);
 
     int flags = access == access_read ? O_RDONLY : access == access_write ? O_WRONLY : O_RDWR;
     int fd = -1;
@@ -263,17 +223,12 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
         if (hole >= st.st_size) opened.allocated_to = st.st_size;
     }
     if (access != access_write) opened.read_ahead.emplace(read_ahead_on(fd));
-    if (index == files_.size()) {
-        files_.emplace_back(opened);
-    } else {
-        files_[index] = opened;
-    }
-    handle = static_cast<uint16_t>(first_handle + index);
+    handle = files_.add(std::move(opened));
     return dos_ok();
 }
 
 DosResult PosixDos::close(uint16_t handle) {
-    OpenFile* f = file(handle);
+    OpenFile* f = files_.find(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     DosResult result = dos_ok();
     if (f->writable) {
@@ -291,13 +246,12 @@ DosResult PosixDos::close(uint16_t handle) {
         }
     }
     ::close(f->fd);  // Linux frees the descriptor even when close reports an error
-    files_[handle - first_handle].reset();
-    while (!files_.empty() && !files_.back()) files_.pop_back();
+    files_.remove(handle);
     return result;
 }
 
 DosResult PosixDos::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& moved) {
-    OpenFile* f = file(handle);
+    OpenFile* f = files_.find(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     size_t wanted = std::min<size_t>(count, UINT32_MAX - f->position);
     if (f->read_ahead) {
@@ -328,7 +282,7 @@ DosResult PosixDos::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint1
 
 DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
                           uint16_t& moved) {
-    OpenFile* f = file(handle);
+    OpenFile* f = files_.find(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     if (!f->writable) return dos_error(dos_err::access_denied);
     notes_.partial_write = false;
@@ -400,25 +354,22 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
 
 DosResult PosixDos::move_position(uint16_t handle, uint8_t method, int32_t offset,
                                   uint32_t& position) {
-    OpenFile* f = file(handle);
+    OpenFile* f = files_.find(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
-    int64_t base = 0;
-    if (method == 1) {
-        base = f->position;
-    } else if (method == 2) {
+    int64_t file_size = 0;  // for a move from the end
+    if (method == 2) {
         struct stat st {};
         if (uint16_t e = host_call(critical_err::general_failure,
                                    [&] { return io_.fstat(f->fd, &st); })) {
             return failed(e, f->path, last_errno_);
         }
-        base = st.st_size;
-    } else if (method != 0) {
+        file_size = st.st_size;
+    } else if (method > 2) {
         return dos_error(dos_err::invalid_function);
     }
-    // From the start, the offset is the position itself, an unsigned 32-bit number.
-    int64_t target = method == 0 ? int64_t{static_cast<uint32_t>(offset)} : base + offset;
-    if (target < 0 || target > int64_t{UINT32_MAX}) return dos_error(dos_err::negative_seek);
-    f->position = static_cast<uint32_t>(target);
+    const std::optional<uint32_t> target = moved_position(method, offset, f->position, file_size);
+    if (!target) return dos_error(dos_err::negative_seek);
+    f->position = *target;
     position = f->position;
     return dos_ok();
 }
@@ -439,61 +390,26 @@ DosResult PosixDos::find_first(std::string_view name, uint16_t attribute) {
             FoundEntry e;
             e.name = entry_name;
             if (S_ISDIR(st.st_mode)) {
-                e.attribute = attr_directory;
+                e.attribute = dos_attr::directory;
             } else {
-                e.attribute = attr_archive;
+                e.attribute = dos_attr::archive;
                 e.size = st.st_size > off_t{UINT32_MAX} ? UINT32_MAX
                                                         : static_cast<uint32_t>(st.st_size);
             }
-            if (entry_name[0] == '.') e.attribute |= attr_hidden;
-            if ((st.st_mode & S_IWUSR) == 0) e.attribute |= attr_read_only;
-            if ((e.attribute & attr_directory) && !(attribute & attr_directory)) continue;
-            if ((e.attribute & attr_hidden) && !(attribute & attr_hidden)) continue;
-            if ((e.attribute & attr_system) && !(attribute & attr_system)) continue;
-            dos_time_stamp(st.st_mtime, e.time, e.date);
+            if (entry_name[0] == '.') e.attribute |= dos_attr::hidden;
+            if ((st.st_mode & S_IWUSR) == 0) e.attribute |= dos_attr::read_only;
+            if (!search_admits(attribute, e.attribute)) continue;
+            modified_stamp(st.st_mtime, e.time, e.date);
             found.push_back(std::move(e));
             paths.push_back(std::move(path));
         }
         return paths;
     };
-    DosNames::Listing listing = names_.list(name, lister);
-    notes_.dos_name = asciiz(name);
-    notes_.name_found = listing.error == 0;
-    notes_.host_path = listing.paths.empty() ? std::string() : listing.paths.front();
-    if (listing.error != 0) {
-        searches_.erase(transfer_area_);
-        return dos_error(listing.error);
-    }
-    std::sort(found.begin(), found.end(),
-              [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
-    Search& search = searches_[transfer_area_];
-    search.entries = std::move(found);
-    search.next = 1;
-    fill(*transfer_area_, search.entries.front());
-    return dos_ok();
+    DosNameRules::Listing listing = names_.list(name, lister);
+    return start_search(name, listing, std::move(found), transfer_area_, searches_, notes_);
 }
 
-DosResult PosixDos::find_next() {
-    auto search = searches_.find(transfer_area_);
-    if (search == searches_.end()) return dos_error(dos_err::no_more_files);
-    if (search->second.next >= search->second.entries.size()) {
-        searches_.erase(search);
-        return dos_error(dos_err::no_more_files);
-    }
-    fill(*transfer_area_, search->second.entries[search->second.next++]);
-    return dos_ok();
-}
-
-void PosixDos::fill(FindArea& area, const FoundEntry& entry) const {
-    uint8_t* bytes = area.bytes;
-    bytes[find_attribute_offset] = entry.attribute;
-    put16(bytes + find_time_offset, entry.time);
-    put16(bytes + find_date_offset, entry.date);
-    put32(bytes + find_size_offset, entry.size);
-    std::fill(bytes + find_name_offset, bytes + find_name_offset + find_name_size, 0);
-    size_t length = std::min(entry.name.size(), find_name_size - 1);
-    std::copy_n(entry.name.begin(), length, bytes + find_name_offset);
-}
+DosResult PosixDos::find_next() { return searches_.next(transfer_area_); }
 
 CriticalErrorHandler* PosixDos::critical_vector() { return critical_handler_; }
 
@@ -504,21 +420,15 @@ void PosixDos::close_all_files() {
 }
 
 bool PosixDos::name_has_rivals(std::string_view name, char& drive) {
-    DosNameRules::Candidates found = names_.candidates(name);
-    notes_.dos_name = asciiz(name);
-    notes_.name_found = !found.paths.empty();
-    notes_.rivals.clear();
-    settled_.erase(std::string(asciiz(name)));
-    if (found.paths.size() == 1) settled_.emplace(asciiz(name), found.paths.front());
-    if (found.paths.size() < 2) return false;
-    notes_.rivals = found.paths;
-    notes_.rivals_drive = found.drive;
-    drive = found.drive;
-    return true;
+    return name_has_rivals_noted(names_, name, drive, notes_, &settled_);
 }
 
-DosNameRules::Candidates PosixDos::candidates(std::string_view dos_name) const {
-    return names_.candidates(dos_name);
+std::string PosixDos::host_error_text(long host_error) const {
+    return std::strerror(static_cast<int>(host_error));
+}
+
+std::string PosixDos::shown_path(const std::string& host_path) const {
+    return host_text_to_utf8(host_path);
 }
 
 }  // namespace relevel

@@ -47,8 +47,10 @@
 #include <vector>
 
 #include "host/dos_names.h"
+#include "host_common/dos_handles.h"
+#include "host_common/find_records.h"
+#include "host_common/host_dos.h"
 #include "host_common/read_ahead.h"
-#include "platform/dos_services.h"
 
 namespace relevel {
 
@@ -64,23 +66,9 @@ struct HostIo {
     std::function<uint64_t()> monotonic_ms;
 };
 
-// What the services remember for the line the run ends with on standard error.
-struct DosNotes {
-    std::string dos_name;       // the DOS name of the last open, search or rivals query
-    bool name_found = false;    // whether that name led to an entry
-    std::string host_path;      // the host file of the last failed call, or of that name
-    int host_error = 0;         // errno of the last failed host call; 0 when none
-    std::vector<std::string> rivals;  // the files the last rivals query found, when several
-    char rivals_drive = 0;            // the drive whose setting settles them, or 0
-    std::string written_path;   // the file last opened with write access
-    unsigned long written_links = 0;  // how many names (hard links) that file has
-    bool partial_write = false;       // the last write may have landed in part
-    unsigned long writes_landed = 0;  // writes that changed bytes of a file
-};
-
 HostIo system_io();
 
-class PosixDos : public DosServices {
+class PosixDos : public HostDos {
 public:
     // Names resolved from getcwd with drive roots from the process environment.
     PosixDos();
@@ -105,13 +93,15 @@ public:
     void close_all_files() override;
     bool name_has_rivals(std::string_view name, char& drive) override;
 
-    // Every host file a DOS name could mean, the one it resolves to first.
-    DosNameRules::Candidates candidates(std::string_view dos_name) const;
-    const DosNames& names() const { return names_; }
-    const DosNotes& notes() const { return notes_; }
+    const DosNames& names() const override { return names_; }
+    const DosNotes& notes() const override { return notes_; }
+    // strerror's words for an errno value.
+    std::string host_error_text(long host_error) const override;
+    // The path's UTF-8 characters as they are, other bytes as CP437 glyphs.
+    std::string shown_path(const std::string& host_path) const override;
 
-    static constexpr uint16_t first_handle = 5;
-    static constexpr uint16_t handle_limit = 255;
+    static constexpr uint16_t first_handle = DosHandleTable<int>::first_handle;
+    static constexpr uint16_t handle_limit = DosHandleTable<int>::handle_limit;
 
 private:
     struct OpenFile {
@@ -123,19 +113,7 @@ private:
         // The blocks up to here were all there when it was opened (a file without holes).
         off_t allocated_to = 0;
     };
-    struct FoundEntry {
-        std::string name;
-        uint32_t size = 0;
-        uint8_t attribute = 0;
-        uint16_t time = 0;
-        uint16_t date = 0;
-    };
-    struct Search {
-        std::vector<FoundEntry> entries;
-        size_t next = 0;
-    };
 
-    OpenFile* file(uint16_t handle);
     // The read-ahead of a handle on fd: its reads go through io_.pread, again after EINTR.
     ReadAhead read_ahead_on(int fd);
     // The critical-error path for a device-level failure: true when the call is to be retried.
@@ -150,19 +128,17 @@ private:
     // Gives the DOS error of a failed call on path, noting path and the host error for the
     // line after the run.
     DosResult failed(uint16_t dos_error_code, const std::string& path, int host_error);
-    void fill(FindArea& area, const FoundEntry& entry) const;
 
     DosNames names_;
     HostIo io_;
-    std::vector<std::optional<OpenFile>> files_;  // index = handle - first_handle
+    DosHandleTable<OpenFile> files_;
     CriticalErrorHandler* critical_handler_ = nullptr;
     FindArea default_area_;
     FindArea* transfer_area_ = &default_area_;
-    std::map<FindArea*, Search> searches_;
+    FindSearches searches_;
     DosNotes notes_;
     int last_errno_ = 0;  // errno of the last host call that failed
-    // The DOS names a rivals query settled, and the one host file each means.
-    std::map<std::string, std::string, std::less<>> settled_;
+    SettledNames settled_;  // the user file a rivals query vouched for
 };
 
 }  // namespace relevel

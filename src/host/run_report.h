@@ -1,26 +1,13 @@
 #pragma once
-// The one line relevel writes on standard error once program_end has left the final
-// screen: the host file the run changed, or meant and left alone, and how the run ended,
-// in plain words. Nothing of it reaches the 80x25 screen before the end.
-#include <string>
-#include <string_view>
+// The line after the run (host_common/run_report.h) on a POSIX standard error.
 
 namespace relevel {
 
 struct RunState;
-class DosNames;
-class PosixDos;
+class HostDos;
 
-// Where a DOS name that led nowhere was looked for, as words to follow "not found": the
-// current directory, the folders a guessed drive root was looked for in and the setting
-// that names it, or a mapped drive's folder.
-std::string not_found_where(const DosNames& names, std::string_view dos_name);
-
-// The line, without its line end, for the run that ended in state over dos.
-std::string run_report_line(const RunState& state, const PosixDos& dos);
-
-// Writes that line and a line end to standard error; on a terminal that takes none of it
+// Writes the line and a line end to standard error; on a terminal that takes none of it
 // within a second (its output stopped), the line is left out.
-void write_run_report(const RunState& state, const PosixDos& dos);
+void write_run_report(const RunState& state, const HostDos& dos);
 
 }  // namespace relevel

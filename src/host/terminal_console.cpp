@@ -14,13 +14,6 @@ namespace relevel {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto frame_interval = std::chrono::microseconds(1'000'000 / 30);
-// present_due reads the clock about this often: it doubles the calls between readings
-// while they come closer than the lower bound, and halves them past the upper one.
-constexpr auto due_check_low = std::chrono::microseconds(500);
-constexpr auto due_check_high = std::chrono::microseconds(2000);
-constexpr int longest_due_stride = 4096;
 // How long the rest of a key (an escape sequence, a UTF-8 character) may take to come.
 constexpr int rest_of_key_ms = 50;
 // A signal that lands between the check and the poll is seen within this time.
@@ -86,9 +79,7 @@ void TerminalConsole::restore() noexcept {
 void TerminalConsole::frame() {
     if (handed_back_) return;
     renderer_.render(screen_);
-    last_frame_ = Clock::now();
-    framed_once_ = true;
-    dirty_ = false;
+    framed();
 }
 
 void TerminalConsole::check_job_control() {
@@ -132,40 +123,6 @@ void TerminalConsole::take_back() {
     if (framed_once_) frame();
 }
 
-void TerminalConsole::clear_screen() {
-    screen_.clear();
-    dirty_ = true;
-}
-
-void TerminalConsole::move_to(int row, int column) {
-    screen_.move_to(row, column);
-    dirty_ = true;
-}
-
-void TerminalConsole::move_to_row(int row) {
-    screen_.move_to_row(row);
-    dirty_ = true;
-}
-
-void TerminalConsole::move_to_column(int column) {
-    screen_.move_to_column(column);
-    dirty_ = true;
-}
-
-void TerminalConsole::print(std::string_view text) {
-    screen_.put(text);
-    dirty_ = true;
-}
-
-void TerminalConsole::print_line_end() {
-    screen_.line_end();
-    dirty_ = true;
-}
-
-void TerminalConsole::set_colours(int foreground, int background) {
-    screen_.set_colours(foreground, background);
-}
-
 void TerminalConsole::present() {
     check_job_control();
     frame();
@@ -173,17 +130,7 @@ void TerminalConsole::present() {
 
 void TerminalConsole::present_due() {
     if (signals_.job_control_pending()) check_job_control();
-    if (!dirty_ || --due_countdown_ > 0) return;
-    const Clock::time_point now = Clock::now();
-    const Clock::duration since = now - last_due_check_;
-    if (since < due_check_low && due_stride_ < longest_due_stride) {
-        due_stride_ *= 2;
-    } else if (since > due_check_high && due_stride_ > 1) {
-        due_stride_ /= 2;
-    }
-    last_due_check_ = now;
-    due_countdown_ = due_stride_;
-    if (!framed_once_ || now - last_frame_ >= frame_interval) frame();
+    if (frame_due()) frame();
 }
 
 void TerminalConsole::bell() {
@@ -304,7 +251,7 @@ std::string TerminalConsole::read_line() {
 bool TerminalConsole::key_pressed() {
     honour_signals(signals_);
     check_job_control();
-    if (dirty_ && Clock::now() - last_frame_ >= frame_interval) frame();
+    if (changed_and_interval_passed()) frame();
     if (!is_terminal_) return false;
     for (;;) {
         const std::string key = next_key(false);

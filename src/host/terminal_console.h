@@ -12,7 +12,6 @@
 // key_pressed never takes input.
 #include <termios.h>
 
-#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -22,12 +21,11 @@
 #include "host/renderer.h"
 #include "host/typed_charset.h"
 #include "host_common/line_editor.h"
-#include "host_common/shadow_screen.h"
-#include "platform/console.h"
+#include "host_common/shadow_console.h"
 
 namespace relevel {
 
-class TerminalConsole final : public Console {
+class TerminalConsole final : public ShadowConsole {
 public:
     // Takes the terminal on input_fd (its settings are saved and restored by restore())
     // and writes to output_fd. monochrome: attributes only, no colour codes. codeset: the
@@ -41,13 +39,6 @@ public:
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-    void clear_screen() override;
-    void move_to(int row, int column) override;
-    void move_to_row(int row) override;
-    void move_to_column(int column) override;
-    void print(std::string_view text) override;
-    void print_line_end() override;
-    void set_colours(int foreground, int background) override;
     // Edits the line as LineEditor does, ringing the bell for a refused key. Escape
     // sequences (cursor and function keys) type nothing. A terminal that hangs up ends the
     // run as SIGHUP does (SignalEnd). Input that is not a terminal is taken as it comes,
@@ -68,7 +59,6 @@ public:
     // every way out, the destructor once more.
     void restore() noexcept;
 
-    const ShadowScreen& screen() const { return screen_; }
     const TerminalRenderer& renderer() const { return renderer_; }
 
 private:
@@ -97,7 +87,6 @@ private:
     TypedCharset charset_;
     FdSink sink_;
     TerminalRenderer renderer_;
-    ShadowScreen screen_;
     LineEditor editor_{screen_};
     bool is_terminal_ = false;
     termios saved_{};
@@ -107,13 +96,6 @@ private:
     bool input_ended_ = false;  // input that is not a terminal has run out
     std::string input_;         // bytes read and not yet taken, from input_taken_ on
     std::size_t input_taken_ = 0;
-    bool dirty_ = false;  // the screen changed since the last frame
-    std::chrono::steady_clock::time_point last_frame_{};
-    bool framed_once_ = false;
-    // present_due looks at the clock once every due_stride_ calls.
-    int due_stride_ = 1;
-    int due_countdown_ = 1;
-    std::chrono::steady_clock::time_point last_due_check_{};
 };
 
 }  // namespace relevel

@@ -29,6 +29,11 @@ struct Key {
     uint8_t ch = 0;
 };
 
+// The key a typed Unicode character is: CR and LF Enter, BS and DEL Backspace, ESC a key
+// that types nothing, any other character below 128 as it stands (control characters
+// included), the rest in CP437, or unmapped when CP437 lacks it.
+Key key_of_character(char32_t ch);
+
 class LineEditor {
 public:
     enum class Result {

@@ -1,48 +1,51 @@
 #pragma once
 // The console on a Windows console. Every operation works on an 80x25 ShadowScreen; prints
 // change only that screen. A ConsoleRenderer draws what changed: at most 30 frames a
-// second at present_due(), and at once on present(), at the bell and when the console is
-// handed back.
+// second at present_due(), and at once on present(), while a line is read or a key is
+// checked, at the bell and when the console is handed back.
 // The console's modes, cursor and colours are saved at the start and put back by
 // restore(); the last frame stays visible.
 //
-// Typed input (read_line, key_pressed) is not built yet: both throw RunTimeError{57}.
+// Typed keys come from ReadConsoleInputW and go through the shared LineEditor, so typing
+// behaves as on a POSIX terminal. Input is taken without the console's own line editing
+// and echo; Ctrl-C and Ctrl-Break stay signals (see win_signals.h). When the input is not
+// a console, lines are read from it as they come (UTF-8), at most a field's width of it a
+// line, end of input reads as the line as it stands, and key_pressed never takes input.
 #include <windows.h>
 
-#include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "host_common/shadow_screen.h"
-#include "platform/console.h"
+#include "host_common/line_editor.h"
+#include "host_common/shadow_console.h"
+#include "platform/signals.h"
 #include "winhost/console_renderer.h"
 
 namespace relevel {
 
-class WinConsole final : public Console {
+class WinConsole final : public ShadowConsole {
 public:
     // Draws on the console screen buffer `output`, from the top-left of its window as it
-    // is now; `input` is the console's input (either may be a handle that is not a
-    // console, when drawing fails with RunTimeError{57}). monochrome: the monochrome
-    // pairs in the console's own colours instead of PC colours. The first frame blanks
-    // the window and paints the whole screen.
-    WinConsole(HANDLE input, HANDLE output, bool monochrome);
+    // is now; reads keys from `input` (either may be a handle that is not a console; then
+    // drawing fails with RunTimeError{57}, and lines are read from the input as a file).
+    // monochrome: the monochrome pairs in the console's own colours instead of PC colours.
+    // signals and wake (WinSignals and its wake event): the signals honoured while a line
+    // is read or a key is checked, and the event that ends a wait for a key at once; none
+    // when null. The first frame blanks the window and paints the whole screen.
+    WinConsole(HANDLE input, HANDLE output, bool monochrome, Signals* signals = nullptr,
+               HANDLE wake = nullptr);
     // Restores the console (see restore()).
     ~WinConsole() override;
     WinConsole(const WinConsole&) = delete;
     WinConsole& operator=(const WinConsole&) = delete;
 
-    void clear_screen() override;
-    void move_to(int row, int column) override;
-    void move_to_row(int row) override;
-    void move_to_column(int column) override;
-    void print(std::string_view text) override;
-    void print_line_end() override;
-    void set_colours(int foreground, int background) override;
-    // TODO: typed lines over ReadConsoleInputW and the shared line editor.
+    // Edits the line as LineEditor does, ringing the bell for a refused key. Cursor and
+    // function keys type nothing; Shift, Ctrl, Alt and the lock keys alone are no keys.
+    // Throws SignalEnd when a terminating signal arrives while it waits.
     std::string read_line() override;
-    // TODO: the key check over ReadConsoleInputW, waiting on the input handle.
+    // Takes one key, if one was typed.
     bool key_pressed() override;
     void bell() override;
     void present() override;
@@ -54,7 +57,6 @@ public:
     // throws; the main program calls it on every way out, the destructor once more.
     void restore() noexcept;
 
-    const ShadowScreen& screen() const { return screen_; }
     const std::optional<ConsoleRenderer>& renderer() const { return renderer_; }
 
 private:
@@ -68,18 +70,31 @@ private:
         WORD attributes = 0;
     };
 
-    void changed();
     void frame();
+    void honour();
+    // The next typed key: waits for one when `wait` (the screen drawn first), otherwise
+    // takes only what has already arrived; none when nothing has.
+    std::optional<Key> next_key(bool wait);
+    // Takes the waiting input records of the console into keys_.
+    void take_console_input();
+    void read_typed_line();
+    void read_piped_line();
+    // Reads more of input that is not a console into piped_; false at its end.
+    bool read_piped_bytes();
 
     HANDLE input_;
     HANDLE output_;
+    Signals* signals_;
+    HANDLE wake_;
     Saved saved_;
     std::optional<ConsoleRenderer> renderer_;  // none when output is not a console
-    ShadowScreen screen_;
+    LineEditor editor_{screen_};
+    bool input_is_console_ = false;
+    std::deque<Key> keys_;           // keys typed and not yet taken
+    wchar_t high_surrogate_ = 0;     // the first half of a character typed in two events
+    std::string piped_;              // bytes of input that is not a console, not yet taken
+    bool piped_ended_ = false;
     bool restored_ = false;
-    bool dirty_ = false;  // the screen changed since the last frame
-    bool framed_once_ = false;
-    std::chrono::steady_clock::time_point last_frame_{};
 };
 
 // True when output is a console whose window is smaller than 80 columns by 25 rows; rows

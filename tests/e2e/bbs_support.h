@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,33 @@ using fakes::Bytes;
 inline const fs::path relevel_binary{RELEVEL_BINARY};
 inline const fs::path sample_bbs_binary{SAMPLE_BBS_BINARY};
 inline const fs::path wclevels_binary{WCLEVELS_BINARY};
+
+// The Windows build whose relevel.exe the tests run under Wine instead of the Linux
+// relevel, when RELEVEL_E2E_WINE_BUILD names it (the Windows stage of the tests does, with
+// WINEPREFIX set to its prefix); empty otherwise.
+inline fs::path wine_build() {
+    const char* dir = std::getenv("RELEVEL_E2E_WINE_BUILD");
+    return dir != nullptr ? fs::path(dir) : fs::path();
+}
+inline bool under_wine() { return !wine_build().empty(); }
+inline const fs::path wine_program{"/usr/bin/wine"};
+
+// The settings a Windows program under Wine needs: the prefix, and no X display.
+inline std::map<std::string, std::string> wine_environment() {
+    const char* prefix = std::getenv("WINEPREFIX");
+    return {{"WINEPREFIX", prefix != nullptr ? prefix : ""},
+            {"WINEDEBUG", "-all"},
+            {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+}
+
+// A host path as the relevel under test names it: as it is on Linux; under Wine as the
+// Windows path of Wine's drive Z: (the Linux root), with backslashes.
+inline std::string shown_path(const fs::path& path) {
+    if (!under_wine()) return path.string();
+    std::string shown = "Z:" + path.string();
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    return shown;
+}
 
 // A temporary directory that everyone may enter, removed with all it holds.
 class TempDir : public fakes::TempDir {

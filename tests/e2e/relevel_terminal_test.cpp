@@ -2,15 +2,19 @@
 // files on disk; the screen is what libvterm renders from the program's output.
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bbs_support.h"
@@ -80,10 +84,16 @@ protected:
 
     // Standard error goes to a file of its own unless capture_stderr is false: the line
     // after the run would otherwise stand below the final screen, or scroll it.
+    // Under Wine (see wine_build) relevel.exe runs as plain `wine relevel.exe`, with the
+    // same arguments, as the user it runs as.
     std::unique_ptr<PtyTerminal> start(const fs::path& cwd, RunOptions options = {}) {
         options.cwd = cwd;
         if (capture_stderr) options.stderr_path = logs.path() / "stderr";
-        return std::make_unique<PtyTerminal>(relevel_binary, options);
+        if (!under_wine()) return std::make_unique<PtyTerminal>(relevel_binary, options);
+        options.args.insert(options.args.begin(), (wine_build() / "relevel.exe").string());
+        options.env.merge(wine_environment());
+        options.drop_root = false;  // Wine runs only as the owner of its prefix
+        return std::make_unique<PtyTerminal>(wine_program, options);
     }
     std::string stderr_text() const { return read_text(logs.path() / "stderr"); }
 
@@ -170,10 +180,14 @@ TEST_F(RelevelTerminal, HappyPathConvertsMatchingRecordsAndShowsEveryScreen) {
 
     // program_end: cursor below row 23, colour 7 on 0 applied directly (white on black, or
     // the terminal's own default once the console is restored), never the blue screen's.
+    // (Under Wine the pen is Wine's, left at the last cell it drew: the console's own
+    // colours are put back inside the console, which the Windows host tests read back.)
     EXPECT_EQ(t->cursor_row(), 24);
     EXPECT_EQ(t->cursor_column(), 1);
-    EXPECT_THAT(t->pen_foreground(), ::testing::AnyOf(7, -1));
-    EXPECT_THAT(t->pen_background(), ::testing::AnyOf(0, -1));
+    if (!under_wine()) {
+        EXPECT_THAT(t->pen_foreground(), ::testing::AnyOf(7, -1));
+        EXPECT_THAT(t->pen_background(), ::testing::AnyOf(0, -1));
+    }
 
     EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), expected);
     for (const auto& [path, bytes] : before) {
@@ -181,7 +195,7 @@ TEST_F(RelevelTerminal, HappyPathConvertsMatchingRecordsAndShowsEveryScreen) {
             EXPECT_EQ(fakes::read_file(path), bytes) << path;
         }
     }
-    EXPECT_EQ(stderr_text(), "relevel: " + (bbs / "ALLUSERS.DAT").string() + ": " +
+    EXPECT_EQ(stderr_text(), "relevel: " + shown_path(bbs / "ALLUSERS.DAT") + ": " +
                                  std::to_string(matched) + " user records modified\n");
 }
 
@@ -384,7 +398,7 @@ TEST_F(RelevelTerminal, ReadOnlyUserFileEndsWithTheECodeReport) {
     EXPECT_EQ(t->row_text(22, centre_column(report), centre_column(report) + 27), report)
         << t->dump();
     EXPECT_EQ(snapshot(tmp.path()), before);
-    EXPECT_EQ(stderr_text(), "relevel: " + (bbs / "ALLUSERS.DAT").string() +
+    EXPECT_EQ(stderr_text(), "relevel: " + shown_path(bbs / "ALLUSERS.DAT") +
                                  ": read-only or permission denied (ECode 261); nothing changed\n");
 }
 
@@ -450,6 +464,49 @@ TEST_P(RelevelLocked, ByAnotherProgramGivesECode288) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RelevelLocked, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "Lockf" : "Flock"); });
+
+// Under Wine: another Windows program holding the user file open for writing keeps relevel
+// out through the share mode of its open, and nothing is written.
+TEST_F(RelevelTerminal, HeldOpenForWritingByAWindowsProgramGivesECode288) {
+    if (!under_wine()) GTEST_SKIP() << "Windows share modes: run under Wine by the Windows stage";
+    fs::path bbs = make_sample({"--users", "30"});
+    auto before = snapshot(tmp.path());
+    const fs::path said = logs.path() / "held";
+    std::vector<std::string> env;
+    for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
+    const std::string holder_exe = (wine_build() / "hold_open.exe").string();
+    const std::string user_file = shown_path(bbs / "ALLUSERS.DAT");
+    const pid_t holder = fork();
+    if (holder == 0) {
+        int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = ::open("/dev/null", O_RDONLY);
+        if (out < 0 || in < 0 || dup2(out, 1) < 0 || dup2(in, 0) < 0) _exit(126);
+        for (std::string& setting : env) putenv(setting.data());
+        execl(wine_program.c_str(), wine_program.c_str(), holder_exe.c_str(), user_file.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(holder, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (read_text(said).find("held") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline && waitpid(holder, nullptr, WNOHANG) == 0) {
+        std::this_thread::sleep_for(20ms);
+    }
+    const bool held = read_text(said).find("held") != std::string::npos;
+    if (held) {
+        auto t = start(bbs);
+        ASSERT_NO_FATAL_FAILURE(answer_donor_patron(*t));
+        expect_exit(*t, 2);
+        const std::string report = "ECode error: 288, Element: 0";
+        EXPECT_EQ(t->row_text(22, centre_column(report), centre_column(report) + 27), report)
+            << t->dump();
+    }
+    ::kill(holder, SIGTERM);
+    waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(held) << "hold_open.exe never held the file";
+    EXPECT_EQ(snapshot(tmp.path()), before);
+    EXPECT_THAT(stderr_text(), HasSubstr(": locked by another program (ECode 288)"));
+}
 
 TEST_F(RelevelTerminal, NoColorGivesTheMonochromeScreenWithoutColourCodes) {
     fs::path bbs = make_sample({"--users", "5"});

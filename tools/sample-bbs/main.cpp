@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/command_line.h"
+#include "host_common/command_line.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 
@@ -63,10 +63,12 @@ constexpr std::string_view usage_text =
     std::exit(relevel::usage_error("sample-bbs", message));
 }
 
-long parse_number(std::string_view option, const char* text, long low, long high) {
+// A decimal number from low to high, parsed as 64 bits on every platform (long is 32 bits
+// on Windows).
+int64_t parse_number(std::string_view option, const char* text, int64_t low, int64_t high) {
     char* end = nullptr;
     errno = 0;
-    long v = std::strtol(text, &end, 10);
+    const long long v = std::strtoll(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || v < low || v > high)
         usage_error(std::string(option) + " needs a number from " + std::to_string(low) +
                     " to " + std::to_string(high));
@@ -99,7 +101,7 @@ Options parse_options(int argc, char** argv) {
             o.record_length = static_cast<int>(
                 parse_number(a, value(), allusers_layout::shortest_record, 32767));
         } else if (a == "--seed") {
-            o.seed = static_cast<uint32_t>(parse_number(a, value(), 0, 4294967295L));
+            o.seed = static_cast<uint32_t>(parse_number(a, value(), 0, UINT32_MAX));
         } else if (a == "--old") {
             o.old_level = value();
         } else if (a == "--new") {

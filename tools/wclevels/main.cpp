@@ -5,6 +5,7 @@
 #include <clocale>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -16,10 +17,9 @@
 #include "errors/program_end.h"
 #include "host_common/cp437.h"
 #include "host_common/emulated_pc.h"
-#include "host/command_line.h"
-#include "host/posix_clock.h"
-#include "host/posix_dos.h"
-#include "host/run_report.h"
+#include "host_common/host_start.h"
+#include "host_common/command_line.h"
+#include "host_common/run_report.h"
 #include "platform/run_time_error.h"
 #include "wcdata/bbs_config.h"
 #include "wcdata/layouts.h"
@@ -63,7 +63,7 @@ struct LevelRow {
 
 struct Census {
     std::string bbs_name;
-    std::string user_file;  // host path
+    std::string user_file;  // host path, as shown (UTF-8)
     int32_t record_length = 0;
     int32_t records = 0;
     int32_t active = 0;
@@ -94,17 +94,18 @@ void open_user_file_read_only(RunState& state) {
 }
 
 // Every file a user-file name could mean, and the setting that settles it.
-std::string rivals_text(std::string_view dos_name, const DosNameRules::Candidates& found) {
+std::string rivals_text(const HostDos& dos, std::string_view dos_name,
+                        const DosNameRules::Candidates& found) {
     std::string text = "user file " + cp437_text_to_utf8(dos_name) +
                        " could be any of these files:\n";
-    for (const std::string& p : found.paths) text += "  " + host_text_to_utf8(p) + "\n";
+    for (const std::string& p : found.paths) text += "  " + dos.shown_path(p) + "\n";
     if (found.drive != 0)
         return text + "wclevels: set RELEVEL_DRIVE_" + found.drive +
                " to the folder of drive " + found.drive + ": to say which";
     return text + "wclevels: DOS cannot tell their names apart; move all but one away";
 }
 
-Census take_census(RunState& state, PosixDos& dos) {
+Census take_census(RunState& state, const HostDos& dos) {
     Census c;
     state.dos_version_number = dos_version(state);
     state.dos_class = dos_class_of(state.dos_version_number);
@@ -125,11 +126,12 @@ Census take_census(RunState& state, PosixDos& dos) {
     const std::string& path = state.bbs_config.user_file_path;
     if (!file_present(state, path))
         throw Stop{1, "user file " + cp437_text_to_utf8(path) + " not found" +
-                          not_found_where(dos.names(), path)};
+                          not_found_where(dos, path)};
     DosNameRules::Candidates found = dos.candidates(path);
-    if (found.paths.size() > 1) throw Stop{1, rivals_text(path, found)};
+    if (found.paths.size() > 1) throw Stop{1, rivals_text(dos, path, found)};
     // A name DOS's search matched by a wildcard opens nothing: the open then says so.
-    c.user_file = found.paths.empty() ? path : found.paths.front();
+    c.user_file =
+        found.paths.empty() ? cp437_text_to_utf8(path) : dos.shown_path(found.paths.front());
 
     state.error_context = "ALLUSERS.DAT";
     open_user_file_read_only(state);
@@ -164,7 +166,7 @@ std::string padded(std::string_view bytes, std::size_t width) {
 std::string format_census(const Census& c) {
     std::ostringstream out;
     out << "BBS name:   " << cp437_text_to_utf8(c.bbs_name) << "\n";
-    out << "User file:  " << host_text_to_utf8(c.user_file) << "\n";
+    out << "User file:  " << c.user_file << "\n";
     out << "Records:    " << c.records << " of " << c.record_length << " bytes, " << c.active
         << " active\n\n";
     out << "Level       Active users\n";
@@ -183,14 +185,14 @@ std::string format_census(const Census& c) {
 
 int run() {
     OffscreenConsole console;
-    PosixClock clock;
+    std::unique_ptr<Clock> clock = make_host_clock();
     SilentTones tones;
     EmulatedPc hardware(true);
-    PosixDos dos;
+    std::unique_ptr<HostDos> dos = make_host_dos();
     NoSignals signals;
-    RunState state(Platform{console, clock, tones, hardware, dos, signals});
+    RunState state(Platform{console, *clock, tones, hardware, *dos, signals});
     try {
-        return write_stdout("wclevels", format_census(take_census(state, dos)));
+        return write_stdout("wclevels", format_census(take_census(state, *dos)));
     } catch (const Stop& stop) {
         std::cerr << "wclevels: " << stop.message << "\n";
         return stop.status;

@@ -1,0 +1,159 @@
+#include "host_common/run_report.h"
+
+#include "driver/run_state.h"
+#include "errors/program_end.h"
+#include "host_common/cp437.h"
+#include "host_common/host_dos.h"
+#include "platform/run_time_error.h"
+#include "wcdata/bbs_config.h"
+#include "wcdata/user_database.h"
+
+namespace relevel {
+
+namespace {
+
+std::string counted(long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The ECodes a sysop can meet, in words.
+std::string ecode_cause(uint16_t ecode, const HostDos& dos) {
+    const long host_error = dos.notes().host_error;
+    switch (ecode) {
+        case 0x0100 | dos_err::file_not_found: return "not found";
+        case 0x0100 | dos_err::path_not_found: return "folder not found";
+        case 0x0100 | dos_err::too_many_open_files: return "too many open files";
+        case 0x0100 | dos_err::access_denied: return "read-only or permission denied";
+        case 0x0100 | dos_err::sharing_violation:
+        case 0x0100 | dos_err::lock_violation: return "locked by another program";
+        case 0x0100 | dos_err::disk_full: return "disk full";
+        case 0x0100 | dos_err::fail_on_int24: return "device error";
+        case 0x0100 | dos_err::negative_seek: return "position beyond 4 GiB";
+        default: break;
+    }
+    if (ecode < 0x0100) return "device error (critical error " + std::to_string(ecode) + ")";
+    if (host_error != 0) return dos.host_error_text(host_error);
+    return "DOS error " + std::to_string(ecode & 0xFF);
+}
+
+// The run-time errors the hosts raise, in words.
+const char* runtime_cause(int16_t number) {
+    switch (number) {
+        case runtime_err::out_of_memory: return "out of memory";
+        case runtime_err::device_io: return "the terminal could not be written or read";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string not_found_where(const HostDos& dos, std::string_view dos_name) {
+    const DosNameRules& names = dos.names();
+    const DosName name = parse_dos_name(dos_name);
+    const char drive = name.drive != 0 ? name.drive : names.current_drive();
+    const char letter = drive != 0 ? drive : 'C';
+    const std::string dir = dos.shown_path(names.current_dir());
+    if (names.root_is_guessed(name)) {
+        return " under " + dir + " or a folder above it (RELEVEL_DRIVE_" + letter +
+               " names the folder of drive " + letter + ":)";
+    }
+    if (name.rooted || (name.drive != 0 && name.drive != names.current_drive())) {
+        if (std::optional<std::string> root = names.drive_root(letter))
+            return " on drive " + std::string(1, letter) + ": (" + dos.shown_path(*root) + ")";
+    }
+    return " in " + dir;
+}
+
+namespace {
+
+// What the records written so far mean for the other names of the file.
+std::string links_note(const DosNotes& notes) {
+    if (notes.written_links < 2) return {};
+    const unsigned long others = notes.written_links - 1;
+    return "; the file has " +
+           counted(static_cast<long>(others), "other name (hard link), which shares",
+                   "other names (hard links), which share") +
+           " the change";
+}
+
+// What a run that did not reach its summary had written.
+std::string modified_before(const RunState& state, const DosNotes& notes) {
+    if (notes.writes_landed == 0) return "; nothing changed";
+    std::string text;
+    if (state.modified_count > 0) {
+        text += "; " + counted(state.modified_count, "user record", "user records") +
+                " modified before it" + links_note(notes);
+    }
+    // A write that landed, wholly or in part, without being counted: the one that failed.
+    const auto counted_writes = static_cast<unsigned long>(state.modified_count);
+    if (notes.partial_write || notes.writes_landed > counted_writes) {
+        text += "; record " + std::to_string(state.record_number) +
+                " may be damaged -- compare it with your copy";
+    }
+    return text;
+}
+
+std::string ended_before_pass(const RunState& state, const HostDos& dos) {
+    const DosNotes& notes = dos.notes();
+    const std::string name = cp437_text_to_utf8(notes.dos_name);
+    if (!notes.rivals.empty()) {
+        std::string text = name + " could be any of";
+        for (std::size_t i = 0; i < notes.rivals.size(); ++i)
+            text += (i == 0 ? " " : ", ") + dos.shown_path(notes.rivals[i]);
+        if (notes.rivals_drive == 0)
+            return text +
+                   "; nothing changed -- DOS cannot tell their names apart; move all but one away";
+        const char drive = notes.rivals_drive;
+        return text + "; nothing changed -- set RELEVEL_DRIVE_" + drive +
+               " to the folder of drive " + drive + ": to say which";
+    }
+    if (bad_path_information(state.bbs_config)) {
+        return "MAKEWILD.DAT holds no usable folder for the user file (bad path information); "
+               "nothing changed";
+    }
+    if (!notes.name_found)
+        return name + ": not found" + not_found_where(dos, notes.dos_name) +
+               "; nothing changed";
+    if (!notes.written_path.empty() && !user_file_refusal(state).empty()) {
+        return dos.shown_path(notes.written_path) + ": " + user_file_refusal(state) +
+               "; nothing changed";
+    }
+    return "nothing changed: " + cp437_text_to_utf8(state.screen.message_line);
+}
+
+}  // namespace
+
+std::string run_report_line(const RunState& state, const HostDos& dos) {
+    const DosNotes& notes = dos.notes();
+    const std::string user_file = dos.shown_path(notes.written_path);
+    std::string line = "relevel: ";
+    if (state.exit_status == exit_status::converted) {
+        if (state.modified_count == 0)
+            return line + user_file + ": no user records matched " +
+                   cp437_text_to_utf8(state.old_level) + "; nothing changed";
+        return line + user_file + ": " +
+               counted(state.modified_count, "user record", "user records") + " modified" +
+               links_note(notes);
+    }
+    if (state.exit_status == exit_status::ended_before_pass)
+        return line + ended_before_pass(state, dos);
+    if (state.exit_status >= exit_status::signal_base) {
+        line += "ended by signal " + std::to_string(state.exit_status - exit_status::signal_base);
+        if (state.modified_count > 0) line += " at " + user_file;
+        line += modified_before(state, notes);
+        if (state.modified_count > 0) line += "; run relevel again with the same answers";
+        return line;
+    }
+    if (state.ecode > 0) {
+        const std::string subject = !notes.host_path.empty() ? dos.shown_path(notes.host_path)
+                                                             : cp437_text_to_utf8(notes.dos_name);
+        return line + subject + ": " + ecode_cause(state.ecode, dos) + " (ECode " +
+               std::to_string(state.ecode) + ")" + modified_before(state, notes);
+    }
+    line += "run-time error " + std::to_string(state.error_number);
+    if (!state.error_context.empty()) line += " (" + cp437_text_to_utf8(state.error_context) + ")";
+    if (const char* cause = runtime_cause(state.error_number)) line += std::string(": ") + cause;
+    return line + modified_before(state, notes);
+}
+
+}  // namespace relevel

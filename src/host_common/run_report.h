@@ -1,0 +1,22 @@
+#pragma once
+// The one line relevel writes on standard error once program_end has left the final
+// screen: the host file the run changed, or meant and left alone, and how the run ended,
+// in plain words. Nothing of it reaches the 80x25 screen before the end. Each host writes
+// the line its own way (host/run_report.h, winhost/win_run_report.h).
+#include <string>
+#include <string_view>
+
+namespace relevel {
+
+struct RunState;
+class HostDos;
+
+// Where a DOS name that led nowhere was looked for, as words to follow "not found": the
+// current directory, the folders a guessed drive root was looked for in and the setting
+// that names it, or a mapped drive's folder.
+std::string not_found_where(const HostDos& dos, std::string_view dos_name);
+
+// The line, without its line end, for the run that ended in state over dos.
+std::string run_report_line(const RunState& state, const HostDos& dos);
+
+}  // namespace relevel

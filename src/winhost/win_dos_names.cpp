@@ -1,0 +1,94 @@
+#include "winhost/win_dos_names.h"
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+
+#include "winhost/wide_text.h"
+
+namespace relevel {
+
+namespace {
+
+// The full path of a folder named absolute or relative to the current directory.
+std::string full_path(const std::string& current_dir, const std::string& folder) {
+    std::wstring name = api_path(folder);
+    const bool absolute = name.starts_with(L"\\\\") ||
+                          (name.size() >= 3 && name[1] == L':' && name[2] == L'\\');
+    if (!absolute && !name.starts_with(L"\\")) name = api_path(join_host_path(current_dir, folder));
+    DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return host_path_from(name);
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+    full.resize(n);
+    std::string path = host_path_from(full);
+    // A root keeps its separator; other folders lose a trailing one.
+    while (path.size() > 3 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::map<char, std::string> drive_roots(const std::string& current_dir, const WinEnvLookup& env) {
+    std::map<char, std::string> roots;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::optional<std::string> root = env(std::string("RELEVEL_DRIVE_") + letter);
+        if (!root || root->empty()) continue;
+        roots[letter] = full_path(current_dir, *root);
+    }
+    return roots;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> WinDirectory::list(const std::string& dir) const {
+    const std::wstring pattern = api_path(join_host_path(dir, "*"));
+    WIN32_FIND_DATAW data{};
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        // A drive's root has no `.` entry: an empty one lists nothing.
+        if (GetLastError() == ERROR_FILE_NOT_FOUND && kind(dir) == Kind::directory)
+            return std::vector<std::string>{};
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    do {
+        std::wstring_view name = data.cFileName;
+        if (name != L"." && name != L"..") names.push_back(narrow(name));
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return names;
+}
+
+DirectoryAccess::Kind WinDirectory::kind(const std::string& path) const {
+    const DWORD attributes = GetFileAttributesW(api_path(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::missing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::directory : Kind::file;
+}
+
+WinEnvLookup win_process_environment() {
+    return [](const std::string& name) -> std::optional<std::string> {
+        const std::wstring wide = widen(name);
+        DWORD n = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+        if (n == 0) return std::nullopt;
+        std::wstring value(n, L'\0');
+        n = GetEnvironmentVariableW(wide.c_str(), value.data(), n);
+        value.resize(n);
+        return narrow(value);
+    };
+}
+
+std::string win_current_directory() {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring dir(n, L'\0');
+    n = GetCurrentDirectoryW(n, dir.data());
+    dir.resize(n);
+    std::string path = host_path_from(dir);
+    while (path.size() > 3 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+WinDosNames::WinDosNames(std::string current_dir, const WinEnvLookup& env)
+    : DosNameRules(current_dir, drive_roots(current_dir, env), std::make_unique<WinDirectory>()) {}
+
+}  // namespace relevel

@@ -1,0 +1,11 @@
+#pragma once
+// The Windows host's table of errors: Windows error codes as DOS error codes. Device
+// errors (not ready, write-protected, CRC, sector not found, read and write faults) take
+// the critical-error path.
+#include "host_common/dos_error_table.h"
+
+namespace relevel {
+
+const DosErrorTable& windows_errors();
+
+}  // namespace relevel

@@ -1,0 +1,74 @@
+// Typed input on a Windows console: key events put into the console's input buffer with
+// WriteConsoleInputW, read back through the console's line editor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console_rig.h"
+#include "platform/signals.h"
+#include "winhost/win_console.h"
+#include "winhost/win_signals.h"
+
+namespace relevel {
+namespace {
+
+using testing_winhost::ConsoleRig;
+
+INPUT_RECORD key_event(wchar_t ch, WORD virtual_key, bool down = true) {
+    INPUT_RECORD r{};
+    r.EventType = KEY_EVENT;
+    r.Event.KeyEvent.bKeyDown = down;
+    r.Event.KeyEvent.wRepeatCount = 1;
+    r.Event.KeyEvent.wVirtualKeyCode = virtual_key;
+    r.Event.KeyEvent.uChar.UnicodeChar = ch;
+    return r;
+}
+
+void type(HANDLE input, const std::vector<INPUT_RECORD>& records) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()),
+                                   &written));
+    ASSERT_EQ(written, records.size());
+}
+
+class WinConsoleInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rig.ok()) << "no console: the test runs in a console of its own";
+        FlushConsoleInputBuffer(rig.input);
+    }
+    ConsoleRig rig;
+};
+
+TEST_F(WinConsoleInput, TypedKeysGoThroughTheLineEditor) {
+    WinConsole console(rig.input, rig.output, false);
+    console.move_to(10, 20);
+    // Shift alone, a key release, a cursor key: no characters. Backspace erases; a tab and
+    // a character outside ASCII are taken as CP437 bytes; CR LF is one Enter.
+    type(rig.input, {key_event(0, VK_SHIFT), key_event(L'd', 'D'), key_event(L'd', 'D', false),
+                     key_event(L'x', 'X'), key_event(L'\b', VK_BACK), key_event(0, VK_LEFT),
+                     key_event(L'\u00d6', 0), key_event(L'\t', VK_TAB), key_event(L'n', 'N'),
+                     key_event(L'\r', VK_RETURN), key_event(L'\n', VK_RETURN)});
+    EXPECT_EQ(console.read_line(), "d\x99\tn");
+    EXPECT_FALSE(console.key_pressed()) << "the LF of the CR LF is part of the Enter";
+    type(rig.input, {key_event(0, VK_F1)});
+    EXPECT_TRUE(console.key_pressed()) << "a function key is a key press";
+    EXPECT_FALSE(console.key_pressed());
+}
+
+TEST_F(WinConsoleInput, ACtrlCWhileALineIsReadEndsItAsSigint) {
+    WinSignals signals;
+    WinConsole console(rig.input, rig.output, false, &signals, signals.wake_event());
+    type(rig.input, {key_event(L'a', 'A')});
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    try {
+        console.read_line();
+        ADD_FAILURE() << "the line was read to its end";
+    } catch (const SignalEnd& end) {
+        EXPECT_EQ(end.signal, console_signal::interrupt);
+    }
+}
+
+}  // namespace
+}  // namespace relevel

@@ -1,0 +1,247 @@
+#include "winhost/win_dos.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "winhost/wide_text.h"
+#include "winhost/win_errors.h"
+
+namespace relevel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t read_deny_none = 0x40;
+constexpr uint8_t read_write = 0x02;  // compatibility mode
+
+struct RecordingHandler : CriticalErrorHandler {
+    explicit RecordingHandler(uint8_t answer) : answer(answer) {}
+    uint8_t on_critical_error(uint16_t di) override {
+        codes.push_back(di);
+        return answer;
+    }
+    uint8_t answer;
+    std::vector<uint16_t> codes;
+};
+
+// A folder of its own below the temporary folder, as the BBS's drive C:.
+class WinDosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("relevel-windos-" + std::to_string(GetCurrentProcessId()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void file(const fs::path& rel, const std::string& content) const {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel, std::ios::binary) << content;
+    }
+    std::string content(const fs::path& rel) const {
+        std::ifstream in(root / rel, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Services whose current directory is `dir` below the root, drive C: mapped to the root.
+    std::unique_ptr<WinDos> dos(const fs::path& dir = {}, WinIo io = system_win_io()) const {
+        const std::string root_path = host_path_from(root.wstring());
+        const std::string current = host_path_from((root / dir).wstring());
+        auto env = [root_path](const std::string& name) -> std::optional<std::string> {
+            if (name == "RELEVEL_DRIVE_C") return root_path;
+            return std::nullopt;
+        };
+        return std::make_unique<WinDos>(WinDosNames(current, env), std::move(io));
+    }
+
+    fs::path root;
+};
+
+TEST_F(WinDosTest, ReadsAndWritesAtEachHandlesPositionFromHandleFive) {
+    file("WC30/ALLUSERS.DAT", "0123456789");
+    auto d = dos("WC30");
+    uint16_t first = 0, second = 0;
+    ASSERT_FALSE(d->open("C:\\WC30\\ALLUSERS.DAT", read_write, first).failed);
+    ASSERT_FALSE(d->open("allusers.dat", read_deny_none, second).failed);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(second, 6);
+    uint32_t at = 0;
+    ASSERT_FALSE(d->move_position(first, 0, 4, at).failed);
+    uint16_t moved = 0;
+    ASSERT_FALSE(d->write(first, reinterpret_cast<const uint8_t*>("ab"), 2, moved).failed);
+    EXPECT_EQ(moved, 2);
+    uint8_t got[16] = {};
+    ASSERT_FALSE(d->read(second, got, 16, moved).failed);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(got), moved), "0123ab6789");
+    ASSERT_FALSE(d->move_position(first, 2, 0, at).failed);
+    EXPECT_EQ(at, 10u);
+    EXPECT_EQ(d->move_position(first, 1, -11, at).error, dos_err::negative_seek);
+    EXPECT_FALSE(d->close(first).failed);
+    EXPECT_FALSE(d->close(second).failed);
+    EXPECT_EQ(d->close(second).error, dos_err::invalid_handle);
+    EXPECT_EQ(content("WC30/ALLUSERS.DAT"), "0123ab6789");
+    EXPECT_EQ(d->notes().written_path, host_path_from((root / "WC30" / "ALLUSERS.DAT").wstring()));
+}
+
+TEST_F(WinDosTest, FailedOpensGiveTheirDosErrors) {
+    file("WC30/ALLUSERS.DAT", "x");
+    file("WC30/LOCKED.DAT", "x");
+    SetFileAttributesW((root / "WC30" / "LOCKED.DAT").c_str(), FILE_ATTRIBUTE_READONLY);
+    auto d = dos("WC30");
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        uint16_t error;
+    };
+    for (Case c : {Case{"MISSING.DAT", read_deny_none, dos_err::file_not_found},
+                   Case{"NODIR\\ALLUSERS.DAT", read_deny_none, dos_err::path_not_found},
+                   Case{"LOCKED.DAT", read_write, dos_err::access_denied},
+                   Case{"C:\\WC30", read_deny_none, dos_err::access_denied},
+                   Case{"ALLUSERS.DAT", 0x03, dos_err::invalid_access_code},
+                   Case{"ALLUSERS.DAT", 0x50, dos_err::invalid_access_code}}) {
+        uint16_t handle = 0;
+        DosResult r = d->open(c.name, c.mode, handle);
+        EXPECT_TRUE(r.failed) << c.name;
+        EXPECT_EQ(r.error, c.error) << c.name;
+    }
+    uint16_t handle = 0;
+    EXPECT_FALSE(d->open("LOCKED.DAT", read_deny_none, handle).failed) << "read-only reads";
+    d->close(handle);
+    SetFileAttributesW((root / "WC30" / "LOCKED.DAT").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WinDosTest, AWriteOpenSharesReadingOnlyAndMeetsOtherWritersAsSharingViolations) {
+    file("ALLUSERS.DAT", "users");
+    const std::wstring path = (root / "ALLUSERS.DAT").wstring();
+    auto other = [&](DWORD access) {
+        return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    };
+    {
+        auto d = dos();
+        uint16_t handle = 0;
+        ASSERT_FALSE(d->open("ALLUSERS.DAT", read_write, handle).failed);
+        HANDLE reader = other(GENERIC_READ);
+        EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "others may read";
+        CloseHandle(reader);
+        HANDLE writer = other(GENERIC_READ | GENERIC_WRITE);
+        EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "a second writer is refused";
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+        EXPECT_FALSE(d->close(handle).failed);
+    }
+    HANDLE editor = other(GENERIC_READ | GENERIC_WRITE);
+    ASSERT_NE(editor, INVALID_HANDLE_VALUE);
+    auto d = dos();
+    uint16_t handle = 0;
+    DosResult r = d->open("ALLUSERS.DAT", read_write, handle);
+    EXPECT_EQ(r.error, dos_err::sharing_violation);
+    EXPECT_EQ(d->notes().host_error, ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(d->open("ALLUSERS.DAT", read_deny_none, handle).failed) << "reading is shared";
+    CloseHandle(editor);
+}
+
+TEST_F(WinDosTest, AWriteThatLandsInPartIsPutBackAndFailsAsDiskFull) {
+    file("ALLUSERS.DAT", std::string(64, 'o'));
+    WinIo io = system_win_io();
+    WinIo real = io;
+    io.write = [real](HANDLE f, const void* buffer, DWORD count, uint64_t offset, DWORD& moved) {
+        // The disk fills after the first 3 bytes of a write of more.
+        if (count > 3) {
+            real.write(f, buffer, 3, offset, moved);
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        return real.write(f, buffer, count, offset, moved);
+    };
+    auto d = dos({}, io);
+    uint16_t handle = 0;
+    ASSERT_FALSE(d->open("ALLUSERS.DAT", read_write, handle).failed);
+    uint32_t at = 0;
+    ASSERT_FALSE(d->move_position(handle, 0, 10, at).failed);
+    uint16_t moved = 0;
+    DosResult r = d->write(handle, reinterpret_cast<const uint8_t*>("NEWLEVEL"), 8, moved);
+    EXPECT_EQ(r.error, dos_err::disk_full);
+    EXPECT_FALSE(d->notes().partial_write);
+    EXPECT_FALSE(d->close(handle).failed);
+    EXPECT_EQ(content("ALLUSERS.DAT"), std::string(64, 'o'));
+}
+
+TEST_F(WinDosTest, DeviceErrorsTakeTheCriticalErrorPathAndEndAs83) {
+    file("ALLUSERS.DAT", "data");
+    struct Case {
+        DWORD error;
+        uint16_t critical;
+    };
+    for (Case c : {Case{ERROR_CRC, critical_err::read_fault},
+                   Case{ERROR_NOT_READY, critical_err::not_ready},
+                   Case{ERROR_SECTOR_NOT_FOUND, critical_err::read_fault}}) {
+        WinIo io = system_win_io();
+        io.read = [c](HANDLE, void*, DWORD, uint64_t, DWORD& moved) {
+            moved = 0;
+            SetLastError(c.error);
+            return false;
+        };
+        auto d = dos({}, io);
+        RecordingHandler fail(critical_answer::fail);
+        d->set_critical_vector(&fail);
+        uint16_t handle = 0;
+        ASSERT_FALSE(d->open("ALLUSERS.DAT", read_deny_none, handle).failed);
+        uint8_t got[4];
+        uint16_t moved = 0;
+        EXPECT_EQ(d->read(handle, got, 4, moved).error, dos_err::fail_on_int24) << c.error;
+        EXPECT_EQ(fail.codes, std::vector<uint16_t>{c.critical}) << c.error;
+        d->close(handle);
+    }
+}
+
+TEST_F(WinDosTest, FindsFoldersBeyond260CharactersAndOutsideAscii) {
+    fs::path deep = L"Z\u00fcrich-\u0411\u0411\u0421";
+    for (int i = 0; i < 12; ++i) deep /= std::string(24, static_cast<char>('a' + i));
+    fs::create_directories(root / deep);
+    ASSERT_GT((root / deep).wstring().size(), 260u);
+    file(deep / "WC30" / "ALLUSERS.DAT", "deep");
+    auto d = dos(deep / "WC30");
+    uint16_t handle = 0;
+    ASSERT_FALSE(d->open("ALLUSERS.DAT", read_deny_none, handle).failed);
+    uint8_t got[8] = {};
+    uint16_t moved = 0;
+    ASSERT_FALSE(d->read(handle, got, 8, moved).failed);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(got), moved), "deep");
+    d->close(handle);
+    FindArea area;
+    d->set_transfer_area(&area);
+    ASSERT_FALSE(d->find_first("ALLUSERS.DAT", 0).failed);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(area.bytes + 30)), "ALLUSERS.DAT");
+    EXPECT_EQ(area.bytes[26], 4) << "size";
+    EXPECT_NE(d->shown_path(d->notes().host_path).find("Z\xc3\xbc" "rich"), std::string::npos)
+        << "shown as UTF-8";
+}
+
+TEST(WindowsErrors, EachWindowsErrorHasItsDosCode) {
+    struct Case {
+        DWORD windows;
+        uint16_t dos;
+    };
+    for (Case c : {Case{ERROR_FILE_NOT_FOUND, 2}, Case{ERROR_PATH_NOT_FOUND, 3},
+                   Case{ERROR_ACCESS_DENIED, 5}, Case{ERROR_SHARING_VIOLATION, 32},
+                   Case{ERROR_LOCK_VIOLATION, 33}, Case{ERROR_DISK_FULL, 39},
+                   Case{ERROR_HANDLE_DISK_FULL, 39}, Case{ERROR_NOT_READY, 83},
+                   Case{ERROR_CRC, 83}, Case{ERROR_INVALID_PARAMETER, dos_err::general_failure}}) {
+        EXPECT_EQ(windows_errors().dos_error(c.windows), c.dos) << c.windows;
+    }
+    EXPECT_TRUE(windows_errors().is_device_error(ERROR_SECTOR_NOT_FOUND));
+    EXPECT_FALSE(windows_errors().is_device_error(ERROR_SHARING_VIOLATION));
+}
+
+}  // namespace
+}  // namespace relevel
