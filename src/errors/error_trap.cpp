@@ -85,8 +85,10 @@ void error_trap(RunState& state, int16_t number) {
             show_message(state.screen, " ++ TRACEBACK:" + basic_number_text(number));
         }
     } catch (const RunTimeError&) {
+        state.error_number = number;  // the error the run ends with, for the line after it
         end_without_console(state);
     } catch (const std::exception&) {
+        state.error_number = number;
         end_without_console(state);
     }
     // From here on the error has been handled: a new one enters the trap afresh.

@@ -18,14 +18,13 @@ public:
 // writes. When the descriptor takes no more bytes (a full pipe, a terminal stalled by
 // Ctrl-S or a frozen link) it waits, and a terminating signal that has arrived by then, or
 // arrives meanwhile, ends the write with SignalEnd for that signal, the rest unsent. Once
-// the run is ending by a signal, held-up output is given up without waiting.
+// the run is ending by a signal, held-up output is given up after a second.
 class FdSink final : public OutputSink {
 public:
     explicit FdSink(int fd = 1, PosixSignals* signals = nullptr) : fd_(fd), signals_(signals) {}
     // Once a write has been given up, later writes send nothing: the output is taken to be
     // stalled for good, and the end of the run must not wait on it again.
     void write(std::string_view bytes) override;
-    bool abandoned() const { return abandoned_; }
 
 private:
     int fd_;

@@ -166,7 +166,7 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
     if (access > access_read_write || sharing > sharing_deny_none) {
         return dos_error(dos_err::invalid_access_code);
     }
-    Resolved resolved = names_.resolve(name);
+    Resolved resolved = settled_.resolve(names_, name);
     notes_.dos_name = asciiz(name);
     notes_.name_found = resolved.error == 0;
     notes_.host_path = resolved.path;
@@ -425,7 +425,7 @@ void PosixDos::close_all_files() {
 }
 
 bool PosixDos::name_has_rivals(std::string_view name, char& drive) {
-    return name_has_rivals_noted(names_, name, drive, notes_);
+    return name_has_rivals_noted(names_, name, drive, notes_, &settled_);
 }
 
 std::string PosixDos::host_error_text(long host_error) const {

@@ -29,6 +29,9 @@
 //   failure (0Ch) otherwise. Retry (1) repeats the host call, a bounded number of times;
 //   every other answer, and the platform default without a handler, fails the service
 //   with 83.
+// - A name whose rivals query found exactly one file means that file from then on: a later
+//   open of the same name opens it, or fails with 2 when it is gone, even if a file that
+//   would be found first has appeared meanwhile (a backup unpacked during the dialogue).
 // - Find matches DOS wildcards in the last component. Search attribute bits 1 (hidden,
 //   the host's dot files), 2 (system) and 4 (directory) admit those entries; plain files
 //   always match; `.` and `..` never do. The name field is cut to 12 bytes.
@@ -135,6 +138,7 @@ private:
     FindSearches searches_;
     DosNotes notes_;
     int last_errno_ = 0;  // errno of the last host call that failed
+    SettledNames settled_;  // the user file a rivals query vouched for
     // The bytes a write replaces, when they are to be put back and the read-ahead does not
     // hold them; its room stays from write to write.
     std::vector<uint8_t> replaced_;

@@ -152,8 +152,9 @@ struct DosNameRules::Walk {
     std::string floor;              // the directory `..` may not leave
     // Gets a directory that every directory component led to; true when it took it.
     std::function<bool(const std::string&)> leaf;
-    // Go on with the other spellings of a component after one led to a taken leaf.
-    bool every_spelling = false;
+    // Go on with the other matches and spellings of a component after one led to a taken
+    // leaf: every entry the name could mean is visited.
+    bool every_match = false;
     bool any_root = false;      // some root was a directory
     std::size_t reached = 0;    // the most directory components any attempt got through
 };
@@ -259,10 +260,10 @@ bool DosNameRules::walk(Walk& w, const std::string& dir, std::size_t i) const {
             std::string path = join_host_path(dir, entry);
             if (access_->kind(path) == DirectoryAccess::Kind::directory && walk(w, path, i + 1)) {
                 took = true;
-                break;
+                if (!w.every_match) break;
             }
         }
-        if (took && !w.every_spelling) return true;
+        if (took && !w.every_match) return true;
     }
     return took;
 }
@@ -278,7 +279,7 @@ void DosNameRules::walk_roots(Walk& w, const DosName& name,
         if (access_->kind(root) != DirectoryAccess::Kind::directory) continue;
         w.any_root = true;
         w.floor = name.rooted || root != current_dir_ ? root : current_floor;
-        if (walk(w, root, 0) && !w.every_spelling) return;
+        if (walk(w, root, 0) && !w.every_match) return;
     }
 }
 
@@ -324,12 +325,13 @@ DosNameRules::Candidates DosNameRules::candidates(std::string_view dos_name) con
     if (roots.empty() || name.components.empty()) return result;
 
     Walk w;
-    w.every_spelling = true;
+    w.every_match = true;
     w.dirs = name.components;
     const std::string last = w.dirs.back();
     const bool last_is_dir_step = last == "." || last == "..";
     if (!last_is_dir_step) w.dirs.pop_back();
-    // The entries the name's last component meets in dir, one for each spelling.
+    // Every entry the name's last component meets in dir: each spelling, and each name
+    // that differs from it only in letter case, which a DOS emulator may take instead.
     auto entries_in = [&](const std::string& dir) {
         std::vector<std::string> paths;
         if (last_is_dir_step) {
@@ -337,8 +339,8 @@ DosNameRules::Candidates DosNameRules::candidates(std::string_view dos_name) con
             return paths;
         }
         for (const std::string& spelling : spellings_of(last)) {
-            std::vector<std::string> matches = matching_entries(dir, spelling);
-            if (!matches.empty()) paths.push_back(join_host_path(dir, matches.front()));
+            for (const std::string& match : matching_entries(dir, spelling))
+                paths.push_back(join_host_path(dir, match));
         }
         return paths;
     };
@@ -349,7 +351,7 @@ DosNameRules::Candidates DosNameRules::candidates(std::string_view dos_name) con
         for (std::string& p : paths) add_once(result.paths, std::move(p));
         return !paths.empty();
     };
-    bool spelling_rivals = false;
+    bool spelling_rivals = false;  // two entries under one root: no mapping settles them
     for (const std::string& root : roots) {
         found_here = 0;
         walk_roots(w, name, {root});

@@ -30,8 +30,10 @@
 // - A name that does not resolve is not found: error 2 when only the last component is
 //   missing, 3 when a directory on the way is missing or is not a directory.
 // - A name has rivals when it could mean more than one host entry: under two of the
-//   guessed roots, under two spellings, or, for a guessed root, when the current directory
-//   holds an entry of the name's last component that is not the one chosen.
+//   guessed roots, under two spellings, through two entries of one directory whose names
+//   differ only in letter case (a DOS emulator need not take the exact one), or, for a
+//   guessed root, when the current directory holds an entry of the name's last component
+//   that is not the one chosen.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -98,8 +100,8 @@ public:
     struct Candidates {
         std::vector<std::string> paths;
         // The drive whose mapping would settle rivals of the guessed root: the name's drive
-        // or the current one (C when none is mapped); 0 when the rivals are spellings,
-        // which no mapping settles.
+        // or the current one (C when none is mapped); 0 when the rivals are spellings or
+        // letter cases of one name, which no mapping settles.
         char drive = 0;
     };
     Candidates candidates(std::string_view dos_name) const;

@@ -4,10 +4,16 @@
 
 namespace relevel {
 
+namespace {
+
+std::string_view asciiz(std::string_view name) { return name.substr(0, name.find('\0')); }
+
+}  // namespace
+
 DosResult start_search(std::string_view name, const DosNameRules::Listing& listing,
                        std::vector<FoundEntry> found, FindArea* area, FindSearches& searches,
                        DosNotes& notes) {
-    notes.dos_name = name.substr(0, name.find('\0'));
+    notes.dos_name = asciiz(name);
     notes.name_found = listing.error == 0;
     notes.host_path = listing.paths.empty() ? std::string() : listing.paths.front();
     if (listing.error != 0) {
@@ -26,10 +32,23 @@ std::optional<uint32_t> moved_position(uint8_t method, int32_t offset, uint32_t 
     return static_cast<uint32_t>(target);
 }
 
+void SettledNames::note(std::string_view name, const DosNameRules::Candidates& found) {
+    files_.erase(std::string(asciiz(name)));
+    if (found.paths.size() == 1) files_.emplace(asciiz(name), found.paths.front());
+}
+
+Resolved SettledNames::resolve(const DosNameRules& names, std::string_view name) const {
+    // A settled file that has gone is left to the open to find missing: not found.
+    if (auto settled = files_.find(asciiz(name)); settled != files_.end())
+        return {settled->second, 0};
+    return names.resolve(name);
+}
+
 bool name_has_rivals_noted(const DosNameRules& names, std::string_view name, char& drive,
-                           DosNotes& notes) {
+                           DosNotes& notes, SettledNames* settled) {
     DosNameRules::Candidates found = names.candidates(name);
-    notes.dos_name = name.substr(0, name.find('\0'));
+    if (settled != nullptr) settled->note(name, found);
+    notes.dos_name = asciiz(name);
     notes.name_found = !found.paths.empty();
     notes.rivals.clear();
     if (found.paths.size() < 2) return false;

@@ -2,6 +2,8 @@
 // The DOS services of a host as its programs see them besides the platform interface: the
 // DOS-name rules it resolves by, the host files a name could mean, and the notes it keeps
 // for the line after the run.
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,8 +57,23 @@ DosResult start_search(std::string_view name, const DosNameRules::Listing& listi
 std::optional<uint32_t> moved_position(uint8_t method, int32_t offset, uint32_t current,
                                        int64_t size);
 
-// DosServices::name_has_rivals over names, with the query and its answer noted in notes.
+// The DOS names whose rivals query found exactly one file, each with that file: an open
+// of such a name opens it, or finds it gone, even if a file the name would lead to first
+// has appeared meanwhile (a backup unpacked during the dialogue).
+class SettledNames {
+public:
+    // Takes the answer of a rivals query for name.
+    void note(std::string_view name, const DosNameRules::Candidates& found);
+    // The host file name means: the settled one, else what names resolves it to.
+    Resolved resolve(const DosNameRules& names, std::string_view name) const;
+
+private:
+    std::map<std::string, std::string, std::less<>> files_;  // by the name up to its NUL
+};
+
+// DosServices::name_has_rivals over names, with the query and its answer noted in notes,
+// and in settled when given.
 bool name_has_rivals_noted(const DosNameRules& names, std::string_view name, char& drive,
-                           DosNotes& notes);
+                           DosNotes& notes, SettledNames* settled = nullptr);
 
 }  // namespace relevel

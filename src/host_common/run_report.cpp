@@ -4,6 +4,7 @@
 #include "errors/program_end.h"
 #include "host_common/cp437.h"
 #include "host_common/host_dos.h"
+#include "platform/run_time_error.h"
 #include "wcdata/bbs_config.h"
 #include "wcdata/user_database.h"
 
@@ -33,6 +34,15 @@ std::string ecode_cause(uint16_t ecode, const HostDos& dos) {
     if (ecode < 0x0100) return "device error (critical error " + std::to_string(ecode) + ")";
     if (host_error != 0) return dos.host_error_text(host_error);
     return "DOS error " + std::to_string(ecode & 0xFF);
+}
+
+// The run-time errors the hosts raise, in words.
+const char* runtime_cause(int16_t number) {
+    switch (number) {
+        case runtime_err::out_of_memory: return "out of memory";
+        case runtime_err::device_io: return "the terminal could not be written or read";
+        default: return nullptr;
+    }
 }
 
 }  // namespace
@@ -91,7 +101,8 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
         for (std::size_t i = 0; i < notes.rivals.size(); ++i)
             text += (i == 0 ? " " : ", ") + dos.shown_path(notes.rivals[i]);
         if (notes.rivals_drive == 0)
-            return text + "; nothing changed -- two of its folders share one 8.3 name";
+            return text +
+                   "; nothing changed -- DOS cannot tell their names apart; move all but one away";
         const char drive = notes.rivals_drive;
         return text + "; nothing changed -- set RELEVEL_DRIVE_" + drive +
                " to the folder of drive " + drive + ": to say which";
@@ -141,6 +152,7 @@ std::string run_report_line(const RunState& state, const HostDos& dos) {
     }
     line += "run-time error " + std::to_string(state.error_number);
     if (!state.error_context.empty()) line += " (" + cp437_text_to_utf8(state.error_context) + ")";
+    if (const char* cause = runtime_cause(state.error_number)) line += std::string(": ") + cause;
     return line + modified_before(state, notes);
 }
 

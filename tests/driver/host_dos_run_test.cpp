@@ -124,7 +124,7 @@ fakes::Bytes converted(fakes::Bytes file) {
 }
 
 // Layouts a sysop's folders take, where MAKEWILD.DAT's directory could mean more than one
-// user file or one that DOS's 8.3 names hide: a guess with a rival is refused, changing no
+// user file or one that DOS's 8.3 names or letter cases hide: a guess with a rival is refused, changing no
 // copy; a drive setting then decides.
 struct LayoutCase {
     const char* name;
@@ -191,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"FolderDosCutTo83", "C:\\WILDCAT30\\", "c/WILDCAT3", {"c/WILDCAT3"}, nullptr, 0,
                    nullptr},
         LayoutCase{"BothSpellingsOf83", "C:\\WILDCAT30\\", "c/WILDCAT3", {"c/WILDCAT3", "c/WILDCAT30"},
-                   "c", -1, "ALLUSERS.DAT is found in more than one place -- nothing done."}),
+                   "c", -1, "ALLUSERS.DAT is found in more than one place -- nothing done."},
+        LayoutCase{"FolderInTwoLetterCases", "C:\\WC30\\", "c/WC30", {"c/WC30", "c/wc30"}, "c", -1,
+                   "ALLUSERS.DAT is found in more than one place -- nothing done."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sparse user file: the header, then the given matching records, the rest holes (all

@@ -143,5 +143,19 @@ TEST(CommandLine, ACensusThatCannotBeWrittenFails) {
     EXPECT_EQ(r.err, with_name(full_error, "wclevels"));
 }
 
+// relevel's screen to a full disk: the run ends with a run-time error, told in words on
+// standard error, before any record is touched.
+TEST(CommandLine, AScreenThatCannotBeWrittenEndsTheRunAndSaysWhy) {
+    TempDir tmp;
+    const fs::path bbs = tmp.path() / "C" / "WC30";
+    ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "20", bbs.string()}).status, 0);
+    const auto before = fakes::read_file(bbs / "ALLUSERS.DAT");
+    ToolResult r = run_tool(relevel_binary, {}, bbs, "/dev/full");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "relevel: run-time error 57 (ERROR reading SECLEVEL.DAT): the terminal "
+                     "could not be written or read; nothing changed\n");
+    EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), before);
+}
+
 }  // namespace
 }  // namespace relevel::e2e

@@ -208,6 +208,7 @@ TEST_F(ErrorTrapTest, ErrorWhileHandlingEndsAtOnceAndClosesTheHandle) {
     EXPECT_EQ(tones.tones.size(), 1u);
     EXPECT_EQ(console.key_checks, 0);
     EXPECT_EQ(dos.open_count(), 0);
+    EXPECT_EQ(state.error_number, 5) << "the error the run ends with";
 }
 
 TEST_F(ErrorTrapTest, AConsoleThatKeepsFailingCannotLoop) {

@@ -191,7 +191,7 @@ TEST_F(DosNamesTest, LongComponentsFindTheFolderDosCutThemTo) {
 }
 
 // Every file a name could mean: layouts where the drive root is guessed with a rival, or
-// a component has two spellings, and the ordinary ones that have none.
+// a component has two spellings or two letter cases, and the ordinary ones that have none.
 TEST_F(DosNamesTest, CandidatesOfEveryPlaceTheNameCouldLead) {
     struct Case {
         const char* name;
@@ -218,6 +218,11 @@ TEST_F(DosNamesTest, CandidatesOfEveryPlaceTheNameCouldLead) {
         {"TwoSpellings", {"d/WILDCAT3/ALLUSERS.DAT", "d/WILDCAT30/ALLUSERS.DAT"}, "d/WILDCAT3",
          "D:\\WILDCAT30\\ALLUSERS.DAT", {{"RELEVEL_DRIVE_D", "d"}},
          {"d/WILDCAT30/ALLUSERS.DAT", "d/WILDCAT3/ALLUSERS.DAT"}, 0},
+        {"TwoLetterCasesOfTheFile", {"c/WC30/allusers.dat", "c/WC30/ALLUSERS.DAT"}, "c/WC30",
+         "C:\\WC30\\ALLUSERS.DAT", {{"RELEVEL_DRIVE_C", "c"}},
+         {"c/WC30/ALLUSERS.DAT", "c/WC30/allusers.dat"}, 0},
+        {"TwoLetterCasesOfTheFolder", {"c/WC30/ALLUSERS.DAT", "c/wc30/ALLUSERS.DAT"}, "c/WC30",
+         "C:\\WC30\\ALLUSERS.DAT", {}, {"c/WC30/ALLUSERS.DAT", "c/wc30/ALLUSERS.DAT"}, 0},
         {"Nowhere", {"c/WC30/MAKEWILD.DAT"}, "c/WC30", "C:\\WC30\\ALLUSERS.DAT", {}, {}, 'C'},
     };
     for (const Case& c : cases) {

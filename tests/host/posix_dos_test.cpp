@@ -648,6 +648,24 @@ TEST_F(PosixDosTest, HostPathOfADosNameAndItsRivals) {
                                                            at("allusers.dat")}));
 }
 
+// The file the rivals query vouched for is the one opened, whatever appears meanwhile.
+TEST_F(PosixDosTest, ANameWithoutRivalsKeepsMeaningTheFileFound) {
+    file("WC30/ALLUSERS.DAT", "live");
+    auto d = dos();
+    const std::string_view name("\\WC30\\allusers.dat\0", 19);
+    char drive = 0;
+    ASSERT_FALSE(d->name_has_rivals(name, drive));
+    file("WC30/allusers.dat", "stray");  // an exact match, which a lookup would take first
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open(name, 2, h).failed);
+    EXPECT_EQ(d->notes().written_path, at("WC30/ALLUSERS.DAT"));
+    d->close(h);
+    fs::remove(at("WC30/ALLUSERS.DAT"));
+    DosResult gone = d->open(name, 2, h);
+    EXPECT_TRUE(gone.failed);
+    EXPECT_EQ(gone.error, dos_err::file_not_found) << "not the other file";
+}
+
 TEST(DosErrorTable, MapsHostErrors) {
     const std::pair<int, uint16_t> cases[] = {
         {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3}, {EMFILE, 4}, {ENFILE, 4},

@@ -102,7 +102,7 @@ std::string rivals_text(const HostDos& dos, std::string_view dos_name,
     if (found.drive != 0)
         return text + "wclevels: set RELEVEL_DRIVE_" + found.drive +
                " to the folder of drive " + found.drive + ": to say which";
-    return text + "wclevels: two of its folders share one 8.3 name; rename one";
+    return text + "wclevels: DOS cannot tell their names apart; move all but one away";
 }
 
 Census take_census(RunState& state, const HostDos& dos) {
