@@ -1,7 +1,7 @@
 // Runs the benchmarks, then prints the figures that compare them: the pass against its two
-// floors on disk and on tmpfs, a whole run against a plain Python script, the terminal
-// output of a pass, the processor share of a wait and the peak memory of a run on a small
-// and on the largest user file.
+// floors on disk and on tmpfs, a whole run against a plain Python script and against the
+// 1 MiB-read floor as a program, the terminal output of a pass, the processor share of a
+// wait and the peak memory of a run on a small and on the largest user file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -76,13 +76,16 @@ int main(int argc, char** argv) {
                     counter(f, "large_reads_nofsync_ms"), counter(f, "ratio_record_reads_nofsync"),
                     counter(f, "ratio_large_reads_nofsync"));
     }
-    std::printf("  whole run (start to exit, the pause skipped) against a durable Python script:\n");
+    std::printf("  whole run (start to exit, the pause skipped) against a durable Python script,\n"
+                "  and the 1 MiB-read floor as a program of its own:\n");
     for (const char* place : place_args) {
         const auto* f = reporter.find(std::string("BM_end_to_end/") + place + "/iterations:1/real_time");
         if (!f) continue;
         std::printf("    %-13s relevel %6.1f ms, Python %6.1f ms, ratio %.2f (aim <= 0.50), %.0f rounds\n",
                     f->label.c_str(), counter(f, "relevel_ms"), counter(f, "python_ms"),
                     counter(f, "ratio"), counter(f, "rounds"));
+        std::printf("    %-13s floor   %6.1f ms, ratio to Python %.2f; relevel to the floor %.2f\n", "",
+                    counter(f, "floor_ms"), counter(f, "ratio_floor"), counter(f, "ratio_to_floor"));
     }
     for (const char* records : {"1000", "32767"}) {
         const auto* p = reporter.find(std::string("BM_terminal_output/") + records +

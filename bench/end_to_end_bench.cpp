@@ -1,8 +1,10 @@
 // A whole run of the real program, from its start to its exit, side by side with a plain
 // durable Python script (plain_convert.py) doing the same rename on the same user file,
-// alternated over the rounds, on disk and on tmpfs. The program gets its two answers on
-// its input and draws to /dev/null; the one-second pause before the pass is skipped by
-// skip_waits.cpp, preloaded into it.
+// and with the 1 MiB-read floor as a program of its own (floor_main.cpp), alternated over
+// the rounds, on disk and on tmpfs: the floor's ratio to the script is the least the
+// program's could be. The program gets its two answers on its input and draws to
+// /dev/null; the one-second pause before the pass is skipped by skip_waits.cpp, preloaded
+// into it.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -66,22 +68,40 @@ void BM_end_to_end(benchmark::State& st) {
         carries_a = !carries_a;
         return s;
     };
+    int floor_status = 0;
+    auto floor = [&] {
+        settle(file);
+        const double s = seconds_of([&] {
+            floor_status = wait_child(start_child({RELEVEL_FLOOR, file.string(), from(), to()},
+                                                  dir.path().string(), ""));
+        });
+        carries_a = !carries_a;
+        return s;
+    };
     std::vector<std::vector<double>> times;
     for (auto _ : st) {
-        relevel();  // each once, checked: the file carries level_a again after both
+        // Each once, checked: the file carries level_b after the first and the third,
+        // level_a after the second.
+        relevel();
         const bool relevel_converted = relevel_status == 0 && records_with(file, level_b) == matches;
         python();
         const bool python_converted = python_status == 0 && records_with(file, level_a) == matches;
-        if (!relevel_converted || !python_converted) {
-            st.SkipWithError(relevel_converted ? "the script did not convert the file"
-                                               : "relevel did not convert the file");
+        floor();
+        const bool floor_converted = floor_status == 0 && records_with(file, level_b) == matches;
+        if (!relevel_converted || !python_converted || !floor_converted) {
+            st.SkipWithError(!relevel_converted  ? "relevel did not convert the file"
+                             : !python_converted ? "the script did not convert the file"
+                                                 : "the floor did not convert the file");
             return;
         }
-        times = alternate({relevel, python}, comparison_rounds);
+        times = alternate({relevel, python, floor}, comparison_rounds);
     }
     st.counters["relevel_ms"] = median(times[0]) * 1e3;
     st.counters["python_ms"] = median(times[1]) * 1e3;
+    st.counters["floor_ms"] = median(times[2]) * 1e3;
     st.counters["ratio"] = median_ratio(times[0], times[1]);
+    st.counters["ratio_floor"] = median_ratio(times[2], times[1]);
+    st.counters["ratio_to_floor"] = median_ratio(times[0], times[2]);
     st.counters["rounds"] = comparison_rounds;
     st.SetLabel(std::string(place.name) + " (" + file_system_of(place.dir) + ")");
 }

@@ -90,7 +90,7 @@ ReadAhead PosixDos::read_ahead_on(int fd) {
             }
             return n;
         },
-        [this] { return io_.monotonic_ms(); });
+        io_.monotonic_ms);
 }
 
 bool PosixDos::retry_after_device_error(uint16_t critical_code, int& attempts) {
@@ -302,18 +302,19 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
         }
         allocated = rc == 0;
     }
-    // The bytes the write replaces, to put back should only part of it land: from the
-    // read-ahead, which still holds a record rewritten after its read, or else from the file
-    // when the blocks could not be allocated. A write into allocated blocks finds room
+    // The bytes the write replaces, to put back should only part of it land: in the
+    // read-ahead, which still holds a record rewritten after its read (and keeps them until
+    // the write is taken in, so they are copied only for a restore), or else read from the
+    // file when the blocks could not be allocated. A write into allocated blocks finds room
     // (a copy-on-write file system aside, whose restore would want new blocks too).
-    std::vector<uint8_t> original(wanted);
     ssize_t kept = -1;
     std::optional<size_t> held;
-    if (f->read_ahead) held = f->read_ahead->read(f->position, original.data(), wanted);
+    if (f->read_ahead) held = f->read_ahead->hold(f->position, wanted);
     if (held) {
         kept = static_cast<ssize_t>(*held);
     } else if (!allocated) {
-        while ((kept = io_.pread(f->fd, original.data(), wanted, at)) < 0 && errno == EINTR) {
+        if (replaced_.size() < wanted) replaced_.resize(wanted);
+        while ((kept = io_.pread(f->fd, replaced_.data(), wanted, at)) < 0 && errno == EINTR) {
         }
     }
 
@@ -332,8 +333,12 @@ DosResult PosixDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count
         bool restored = kept >= 0;
         if (restored) {
             const size_t old_bytes = std::min(done, static_cast<size_t>(kept));
+            if (held) {
+                if (replaced_.size() < old_bytes) replaced_.resize(old_bytes);
+                f->read_ahead->copy_held(f->position, replaced_.data(), old_bytes);
+            }
             int restore_error = 0;
-            restored = write_at(f->fd, original.data(), old_bytes, at, restore_error) == old_bytes;
+            restored = write_at(f->fd, replaced_.data(), old_bytes, at, restore_error) == old_bytes;
             if (restored && done > static_cast<size_t>(kept)) {
                 restored = ::ftruncate(f->fd, at + kept) == 0;
             }

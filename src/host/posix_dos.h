@@ -139,6 +139,9 @@ private:
     DosNotes notes_;
     int last_errno_ = 0;  // errno of the last host call that failed
     SettledNames settled_;  // the user file a rivals query vouched for
+    // The bytes a write replaces, when they are to be put back and the read-ahead does not
+    // hold them; its room stays from write to write.
+    std::vector<uint8_t> replaced_;
 };
 
 }  // namespace relevel

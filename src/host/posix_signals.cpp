@@ -85,6 +85,8 @@ PosixSignals::~PosixSignals() {
 }
 
 int PosixSignals::take_pending() {
+    // A load first: the pass asks once a record, and a signal is seldom pending.
+    if (first_terminating.load(std::memory_order_relaxed) == 0) return 0;
     const int signal = first_terminating.exchange(0);
     if (signal != 0) ending_ = true;
     return signal;

@@ -9,6 +9,12 @@ ReadAhead::ReadAhead(Reader reader, Clock clock)
     : reader_(std::move(reader)), clock_(std::move(clock)) {}
 
 std::optional<std::size_t> ReadAhead::read(uint64_t offset, uint8_t* out, std::size_t count) {
+    const std::optional<std::size_t> n = hold(offset, count);
+    if (n) copy_held(offset, out, *n);
+    return n;
+}
+
+std::optional<std::size_t> ReadAhead::hold(uint64_t offset, std::size_t count) {
     const bool follows_on = next_ == offset;
     next_ = offset + count;
     if (count > largest_read) return std::nullopt;
@@ -18,9 +24,11 @@ std::optional<std::size_t> ReadAhead::read(uint64_t offset, uint8_t* out, std::s
         if (offset >= failed_start_ && offset < failed_end_) return std::nullopt;
         if (!fill(offset)) return std::nullopt;
     }
-    const std::size_t n = std::min<uint64_t>(count, start_ + size_ - offset);
-    if (n > 0) std::memcpy(out, data_.data() + (offset - start_), n);
-    return n;
+    return std::min<uint64_t>(count, start_ + size_ - offset);
+}
+
+void ReadAhead::copy_held(uint64_t offset, uint8_t* out, std::size_t count) const {
+    if (count > 0) std::memcpy(out, data_.get() + (offset - start_), count);
 }
 
 void ReadAhead::written(uint64_t offset, const uint8_t* data, std::size_t count) {
@@ -31,7 +39,7 @@ void ReadAhead::written(uint64_t offset, const uint8_t* data, std::size_t count)
     }
     const uint64_t from = std::max(offset, start_);
     const uint64_t to = std::min(offset + count, end);
-    if (from < to) std::memcpy(data_.data() + (from - start_), data + (from - offset), to - from);
+    if (from < to) std::memcpy(data_.get() + (from - start_), data + (from - offset), to - from);
 }
 
 bool ReadAhead::holds(uint64_t offset, std::size_t count) const {
@@ -42,12 +50,12 @@ bool ReadAhead::holds(uint64_t offset, std::size_t count) const {
 
 bool ReadAhead::fill(uint64_t offset) {
     drop();
-    data_.resize(capacity);
+    if (!data_) data_.reset(new uint8_t[capacity]);
     const uint64_t start = offset - offset % alignment;
     std::size_t got = 0;
     bool at_end = false;
     while (got < capacity) {
-        const int64_t n = reader_(start + got, data_.data() + got, capacity - got);
+        const int64_t n = reader_(start + got, data_.get() + got, capacity - got);
         if (n < 0) {
             failed_start_ = start;
             failed_end_ = start + capacity;

@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace relevel {
 
@@ -40,6 +40,12 @@ public:
     // Serves a read of count bytes at offset: the number of bytes put into out (fewer only
     // at the end of the file), or nullopt when the caller is to read them from the file.
     std::optional<std::size_t> read(uint64_t offset, uint8_t* out, std::size_t count);
+    // What read does, but the bytes stay in the buffer: the number of them it holds, to be
+    // taken with copy_held until the next call (a write through the same handle can thus
+    // keep the bytes it replaces without copying them on every write).
+    std::optional<std::size_t> hold(uint64_t offset, std::size_t count);
+    // Copies count bytes at offset, which the last hold answered for, into out.
+    void copy_held(uint64_t offset, uint8_t* out, std::size_t count) const;
     // Takes in the count bytes just written to the file at offset.
     void written(uint64_t offset, const uint8_t* data, std::size_t count);
 
@@ -52,7 +58,9 @@ private:
 
     Reader reader_;
     Clock clock_;
-    std::vector<uint8_t> data_;    // capacity bytes once the first fill is made
+    // capacity bytes once the first fill is made, left unset: only the pages a read
+    // reaches are ever touched, so a small file costs no more than its size.
+    std::unique_ptr<uint8_t[]> data_;
     uint64_t start_ = 0;           // the file offset of data_[0]
     std::size_t size_ = 0;         // the bytes held from start_
     bool at_end_ = false;          // the file ended at start_ + size_ when it was read

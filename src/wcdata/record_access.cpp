@@ -45,11 +45,22 @@ void rewind_at_start(RunState& state, int64_t position) {
 
 CountedText read_counted_field(const RecordBuffer& buffer, std::size_t p, std::size_t m) {
     CountedText field;
-    field.length = byte_at(buffer, p);
-    if (field.length == 0 || field.length > m) return field;
-    for (std::size_t i = 1; i <= field.length; ++i)
-        field.text += static_cast<char>(byte_at(buffer, p + i));
+    field.length = read_counted_field(buffer, p, m, field.text);
     return field;
+}
+
+uint8_t read_counted_field(const RecordBuffer& buffer, std::size_t p, std::size_t m,
+                           std::string& text) {
+    const uint8_t length = byte_at(buffer, p);
+    text.clear();
+    if (length == 0 || length > m) return length;
+    if (p + length < buffer.size()) {
+        const auto* first = reinterpret_cast<const char*>(buffer.data() + p + 1);
+        text.assign(first, length);
+    } else {
+        for (std::size_t i = 1; i <= length; ++i) text += static_cast<char>(byte_at(buffer, p + i));
+    }
+    return length;
 }
 
 uint16_t read_word_field(const RecordBuffer& buffer, std::size_t p) {
@@ -58,7 +69,12 @@ uint16_t read_word_field(const RecordBuffer& buffer, std::size_t p) {
 
 int32_t read_long_field(const RecordBuffer& buffer, std::size_t p) {
     uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v |= uint32_t{byte_at(buffer, p + i)} << (8 * i);
+    if (p < buffer.size() && buffer.size() - p >= 4) {
+        const uint8_t* b = buffer.data() + p;
+        v = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+    } else {
+        for (std::size_t i = 0; i < 4; ++i) v |= uint32_t{byte_at(buffer, p + i)} << (8 * i);
+    }
     return static_cast<int32_t>(v);
 }
 

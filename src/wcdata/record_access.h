@@ -18,6 +18,10 @@ struct CountedText {
 };
 
 CountedText read_counted_field(const RecordBuffer& buffer, std::size_t p, std::size_t m);
+// The same into text, whose room is kept (no allocation once it has held a long text);
+// gives the length byte as found.
+uint8_t read_counted_field(const RecordBuffer& buffer, std::size_t p, std::size_t m,
+                           std::string& text);
 uint16_t read_word_field(const RecordBuffer& buffer, std::size_t p);
 int32_t read_long_field(const RecordBuffer& buffer, std::size_t p);
 // w+1 bytes: the length of t, then t padded with spaces (cut) to w bytes.

@@ -55,11 +55,12 @@ UserRecordStatus read_user_record(RunState& state, int32_t n, UserRecordView& vi
     const RecordBuffer& record = state.record_buffer;
     const auto status = read_long_field(record, status_offset) == 0 ? UserRecordStatus::active
                                                                      : UserRecordStatus::inactive;
-    const CountedText name = read_counted_field(record, user_name_offset, user_name_width);
-    view.user_name = name.text;
+    // Into the view's own strings, which keep their room from record to record.
+    const uint8_t name_length = read_counted_field(record, user_name_offset, user_name_width,
+                                                   view.user_name);
     view.security_level.clear();
-    if (name.length != 0)
-        view.security_level = read_counted_field(record, level_offset, level_width).text;
+    if (name_length != 0)
+        read_counted_field(record, level_offset, level_width, view.security_level);
     return status;
 }
 

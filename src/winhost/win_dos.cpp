@@ -258,16 +258,19 @@ DosResult WinDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
     // A count of 0 moves nothing here; it never truncates the file.
     const auto wanted = static_cast<DWORD>(std::min<size_t>(count, UINT32_MAX - f->position));
     const uint64_t at = f->position;
-    // The bytes the write replaces, to put back should only part of it land: from the
-    // read-ahead, which still holds a record rewritten after its read, or from the file.
-    std::vector<uint8_t> original(wanted);
+    // The bytes the write replaces, to put back should only part of it land: in the
+    // read-ahead, which still holds a record rewritten after its read (and keeps them until
+    // the write is taken in, so they are copied only for a restore), or read from the file.
     int64_t kept = -1;
+    std::optional<size_t> held;
     if (f->read_ahead) {
-        if (std::optional<size_t> held = f->read_ahead->read(f->position, original.data(), wanted)) {
+        held = f->read_ahead->hold(f->position, wanted);
+        if (held) {
             kept = static_cast<int64_t>(*held);
         } else {
+            if (replaced_.size() < wanted) replaced_.resize(wanted);
             DWORD got = 0;
-            if (io_.read(f->file, original.data(), wanted, at, got)) kept = got;
+            if (io_.read(f->file, replaced_.data(), wanted, at, got)) kept = got;
         }
     }
 
@@ -287,8 +290,12 @@ DosResult WinDos::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
         bool restored = kept >= 0;
         if (restored) {
             const DWORD old_bytes = std::min(done, static_cast<DWORD>(kept));
+            if (held) {
+                if (replaced_.size() < old_bytes) replaced_.resize(old_bytes);
+                f->read_ahead->copy_held(f->position, replaced_.data(), old_bytes);
+            }
             DWORD restore_error = 0;
-            restored = write_all(f->file, original.data(), old_bytes, at, restore_error) == old_bytes;
+            restored = write_all(f->file, replaced_.data(), old_bytes, at, restore_error) == old_bytes;
             if (restored && done > static_cast<DWORD>(kept)) {
                 restored = cut_to(f->file, at + static_cast<uint64_t>(kept));
             }

@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host_common/dos_handles.h"
 #include "host_common/find_records.h"
@@ -125,6 +126,9 @@ private:
     FindSearches searches_;
     DosNotes notes_;
     DWORD last_error_ = 0;
+    // The bytes a write replaces, when they are to be put back and the read-ahead does not
+    // hold them; its room stays from write to write.
+    std::vector<uint8_t> replaced_;
 };
 
 }  // namespace relevel

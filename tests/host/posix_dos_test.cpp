@@ -524,10 +524,9 @@ TEST_F(PosixDosTest, AWriteLandsWholeOrNotAtAll) {
     }
 }
 
-TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
-    sparse_file("U.DAT", digits(10));
-    // The first write call takes two bytes and the next fails; the restore then has room.
-    int calls = 0;
+// The host calls of a disk that cannot allocate ahead and fills part way through a write:
+// the first write call takes two bytes and the next fails; the restore then has room.
+HostIo disk_filling_part_way(int& calls) {
     HostIo io = system_io();
     io.fallocate = [](int, int, off_t, off_t) {
         errno = EOPNOTSUPP;
@@ -540,7 +539,13 @@ TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
         }
         return ::pwrite(fd, buf, calls == 1 ? std::min<size_t>(n, 2) : n, off);
     };
-    auto d = dos(io);
+    return io;
+}
+
+TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
+    sparse_file("U.DAT", digits(10));
+    int calls = 0;
+    auto d = dos(disk_filling_part_way(calls));
     uint16_t h = 0;
     ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
     const uint8_t text[4] = {'W', 'X', 'Y', 'Z'};
@@ -550,6 +555,39 @@ TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
     EXPECT_EQ(d->notes().host_error, ENOSPC);
     d->close(h);
     EXPECT_EQ(content("U.DAT").substr(0, 10), digits(10));
+}
+
+// A record just read is rewritten: the bytes to put back come from the read-ahead, as they
+// were before the write, and not from a read of the file it has changed in part.
+TEST_F(PosixDosTest, PutsBackFromTheReadAheadWhatLandedWhenTheDiskFillsPartWay) {
+    sparse_file("U.DAT", digits(12));
+    int reads = 0;
+    int calls = 0;
+    HostIo io = disk_filling_part_way(calls);
+    io.pread = [&reads](int fd, void* buf, size_t n, off_t off) {
+        ++reads;
+        return ::pread(fd, buf, n, off);
+    };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    uint8_t record[4] = {};
+    uint16_t moved = 0;
+    // The first read goes on its own, the next fills the read-ahead.
+    ASSERT_FALSE(d->read(h, record, 4, moved).failed);
+    ASSERT_FALSE(d->read(h, record, 4, moved).failed);
+    const int reads_before = reads;
+    uint32_t pos = 0;
+    ASSERT_FALSE(d->move_position(h, 0, 4, pos).failed);
+    const uint8_t text[4] = {'W', 'X', 'Y', 'Z'};
+    EXPECT_EQ(d->write(h, text, 4, moved).error, dos_err::disk_full);
+    EXPECT_FALSE(d->notes().partial_write);
+    EXPECT_EQ(reads, reads_before) << "the bytes put back were read again from the file";
+    ASSERT_FALSE(d->move_position(h, 0, 4, pos).failed);
+    ASSERT_FALSE(d->read(h, record, 4, moved).failed);
+    EXPECT_EQ(std::string(record, record + 4), "4567") << "the read-ahead took in a failed write";
+    d->close(h);
+    EXPECT_EQ(content("U.DAT").substr(0, 12), digits(12));
 }
 
 // A file without holes has every block a rewrite needs: nothing is allocated ahead.
