@@ -125,6 +125,7 @@ private:
     FindSearches searches_;
     DosNotes notes_;
     DWORD last_error_ = 0;
+    SettledNames settled_;  // the user file a rivals query vouched for
 };
 
 }  // namespace relevel
