@@ -27,9 +27,6 @@ constexpr uint8_t access_write = 1;
 constexpr uint8_t access_read_write = 2;
 constexpr uint8_t sharing_deny_none = 0x40;
 
-// A DOS name up to its NUL byte.
-std::string_view asciiz(std::string_view name) { return name.substr(0, name.find('\0')); }
-
 std::string current_directory() {
     std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
     return cwd ? std::string(cwd.get()) : std::string("/");
@@ -166,11 +163,7 @@ DosResult PosixDos::open(std::string_view name, uint8_t mode, uint16_t& handle) 
     if (access > access_read_write || sharing > sharing_deny_none) {
         return dos_error(dos_err::invalid_access_code);
     }
-    Resolved resolved = settled_.resolve(names_, name);
-    notes_.dos_name = asciiz(name);
-    notes_.name_found = resolved.error == 0;
-    notes_.host_path = resolved.path;
-    notes_.host_error = 0;
+    Resolved resolved = resolve_for_open(names_, settled_, name, notes_);
     if (resolved.error != 0) return dos_error(resolved.error);
     const std::string& path = resolved.path;
 

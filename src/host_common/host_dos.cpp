@@ -44,6 +44,16 @@ Resolved SettledNames::resolve(const DosNameRules& names, std::string_view name)
     return names.resolve(name);
 }
 
+Resolved resolve_for_open(const DosNameRules& names, const SettledNames& settled,
+                          std::string_view name, DosNotes& notes) {
+    Resolved resolved = settled.resolve(names, name);
+    notes.dos_name = asciiz(name);
+    notes.name_found = resolved.error == 0;
+    notes.host_path = resolved.path;
+    notes.host_error = 0;
+    return resolved;
+}
+
 bool name_has_rivals_noted(const DosNameRules& names, std::string_view name, char& drive,
                            DosNotes& notes, SettledNames* settled) {
     DosNameRules::Candidates found = names.candidates(name);

@@ -71,6 +71,11 @@ private:
     std::map<std::string, std::string, std::less<>> files_;  // by the name up to its NUL
 };
 
+// The host file an open of name means (through settled), with the name, whether it led
+// to an entry and that entry's path noted, and the last host error cleared.
+Resolved resolve_for_open(const DosNameRules& names, const SettledNames& settled,
+                          std::string_view name, DosNotes& notes);
+
 // DosServices::name_has_rivals over names, with the query and its answer noted in notes,
 // and in settled when given.
 bool name_has_rivals_noted(const DosNameRules& names, std::string_view name, char& drive,

@@ -69,11 +69,12 @@ LineEditor::Result LineEditor::take_piped(const Key& key) {
         return Result::editing;
     }
     const Result result = type(key);
-    if (result == Result::refused && key.kind == Key::Kind::character) {
-        dropping_ = true;
-        return Result::ended;
-    }
-    return result;
+    if (result != Result::refused || key.kind != Key::Kind::character) return result;
+    // Past the field end: taken without echo, up to the longest line.
+    line_ += static_cast<char>(key.ch);
+    if (line_.size() < longest_piped_line) return Result::editing;
+    dropping_ = true;
+    return Result::ended;
 }
 
 }  // namespace relevel

@@ -50,9 +50,13 @@ public:
     // Applies a key typed at the keyboard.
     Result type(const Key& key);
     // Applies a key of a line read from a pipe or a file: as type(), except that a
-    // character past the end of the field ends the line there, and the rest of that line,
-    // up to its Enter, is dropped before the next line begins.
+    // character past the end of the field is still taken, without echo, so the answer is
+    // what was sent and never a cut of it. A line that reaches longest_piped_line ends
+    // there, and the rest of it, up to its Enter, is dropped before the next line begins.
     Result take_piped(const Key& key);
+
+    // The longest piped line taken, as DOS's buffered input takes (255 bytes and the CR).
+    static constexpr std::size_t longest_piped_line = 255;
     // True when `key` is the LF of a CR LF whose CR ended the last line: it is part of that
     // Enter and no key of its own. Any key ends the chance of such an LF.
     bool completes_enter(const Key& key);

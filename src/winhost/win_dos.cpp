@@ -28,7 +28,6 @@ constexpr DWORD dos_attribute_bits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HI
                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
                                      FILE_ATTRIBUTE_ARCHIVE;
 
-std::string_view asciiz(std::string_view name) { return name.substr(0, name.find('\0')); }
 
 OVERLAPPED at_offset(uint64_t offset) {
     OVERLAPPED o{};
@@ -153,11 +152,7 @@ DosResult WinDos::open(std::string_view name, uint8_t mode, uint16_t& handle) {
     if (access > access_read_write || sharing > sharing_deny_none) {
         return dos_error(dos_err::invalid_access_code);
     }
-    Resolved resolved = names_.resolve(name);
-    notes_.dos_name = asciiz(name);
-    notes_.name_found = resolved.error == 0;
-    notes_.host_path = resolved.path;
-    notes_.host_error = 0;
+    Resolved resolved = resolve_for_open(names_, settled_, name, notes_);
     if (resolved.error != 0) return dos_error(resolved.error);
     const std::string& path = resolved.path;
     const std::wstring wide = api_path(path);
@@ -386,7 +381,7 @@ void WinDos::close_all_files() {
 }
 
 bool WinDos::name_has_rivals(std::string_view name, char& drive) {
-    return name_has_rivals_noted(names_, name, drive, notes_);
+    return name_has_rivals_noted(names_, name, drive, notes_, &settled_);
 }
 
 std::string WinDos::host_error_text(long host_error) const {

@@ -129,6 +129,7 @@ private:
     // The bytes a write replaces, when they are to be put back and the read-ahead does not
     // hold them; its room stays from write to write.
     std::vector<uint8_t> replaced_;
+    SettledNames settled_;  // the user file a rivals query vouched for
 };
 
 }  // namespace relevel

@@ -804,10 +804,10 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"UserSignalUnderSh", true, false, 10, old_prompt, "", SIGUSR1, 10s},
         SignalCase{"AlarmUnderSh", true, false, 10, old_prompt, "", SIGALRM, 10s},
         SignalCase{"AbortUnderSh", true, false, 10, old_prompt, "", SIGABRT, 10s},
-        // An endless line on standard input is cut at the field's end and refused; the
-        // rest is read and dropped, and a signal still ends the run at once.
-        SignalCase{"EndlessLineOnStandardInput", false, true, 12,
-                   " << TOO LONG - Maximum is 10 characters.", "", SIGTERM, 1s},
+        // An endless line on standard input is cut at the longest piped line and refused
+        // as too long, again and again; the rest is read and dropped, and a signal still
+        // ends the run at once.
+        SignalCase{"EndlessLineOnStandardInput", false, true, 10, old_prompt, "", SIGTERM, 1s},
         // Ctrl-S stops the terminal's output: the echo of the next key cannot be written.
         SignalCase{"WhileTheTerminalIsStalled", false, false, 10, old_prompt, "\x13" "D",
                    SIGTERM, 5s}),

@@ -505,7 +505,7 @@ TEST(ConsoleOnPipe, ReadsLinesFromInputThatIsNotATerminal) {
     int in[2];
     ASSERT_EQ(pipe(in), 0);
     int out = open("/dev/null", O_WRONLY);
-    std::string script = "first\nsecond\r\n" + std::string(100, 'x') + "\nlast";
+    std::string script = "first\nsecond\r\n" + std::string(300, 'x') + "\nlast";
     ASSERT_EQ(write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
     close(in[1]);
     {
@@ -517,7 +517,8 @@ TEST(ConsoleOnPipe, ReadsLinesFromInputThatIsNotATerminal) {
         console.move_to(9, 1);
         EXPECT_EQ(console.read_line(), "second");
         console.move_to(10, 1);
-        EXPECT_EQ(console.read_line(), std::string(78, 'x'));  // the rest of the line is dropped
+        EXPECT_EQ(console.read_line(), std::string(255, 'x'));  // the rest of the line is dropped
+        EXPECT_EQ(console.screen().cell(10, 79).ch, ' ');    // the echo stops at the field end
         console.move_to(11, 1);
         EXPECT_EQ(console.read_line(), "last");
         EXPECT_EQ(console.read_line(), "");  // end of input
