@@ -105,6 +105,7 @@ fuzz: fuzz-build
 # relevel.exe.
 WINDOWS_BUILD ?= build/windows
 WINDOWS_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake)
+WINE_STOP = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine-prefix wineserver -k 2>/dev/null || true
 windows:
 	@$(DEPS) windows
 	@$(CONFIGURE) -B $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) $(OWN) >/dev/null
@@ -116,8 +117,12 @@ windows-test:
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(OWN) >/dev/null
 	@cmake --build $(BUILD) --target e2e_tests >$(BUILD)/e2e-build.log 2>&1 || \
 	  { cat $(BUILD)/e2e-build.log; exit 1; }
-	@$(STAGE) "Windows tests (Wine)" $(WINDOWS_BUILD) $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) \
-	  -DRELEVEL_HOST_E2E=$(abspath $(BUILD))/tests/e2e/e2e_tests $(OWN)
+	@# The prefix's Wine server is stopped before and after: one left stuck by a run that
+	@# timed out would hold up every later console's input.
+	@$(WINE_STOP); status=0; \
+	  $(STAGE) "Windows tests (Wine)" $(WINDOWS_BUILD) $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) \
+	  -DRELEVEL_HOST_E2E=$(abspath $(BUILD))/tests/e2e/e2e_tests $(OWN) || status=$$?; \
+	  $(WINE_STOP); exit $$status
 
 clean:
 	rm -rf build
