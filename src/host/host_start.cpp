@@ -8,8 +8,8 @@
 #include "driver/main_sequence.h"
 #include "driver/run_state.h"
 #include "errors/error_trap.h"
+#include "host_common/run_report.h"
 #include "host/host_platform.h"
-#include "host/run_report.h"
 #include "host/terminal_size.h"
 
 namespace relevel {

@@ -1,4 +1,4 @@
-#include "host/run_report.h"
+#include "host_common/run_report.h"
 
 #include <fcntl.h>
 #include <time.h>
@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <string>
-
-#include "host_common/run_report.h"
 
 namespace relevel {
 

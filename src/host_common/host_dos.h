@@ -2,15 +2,11 @@
 // The DOS services of a host as its programs see them besides the platform interface: the
 // DOS-name rules it resolves by, the host files a name could mean, and the notes it keeps
 // for the line after the run.
-#include <functional>
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host_common/dos_name_rules.h"
-#include "host_common/find_records.h"
 #include "platform/dos_services.h"
 
 namespace relevel {
@@ -43,42 +39,5 @@ public:
     // A host path as the host's users write it (UTF-8), for messages.
     virtual std::string shown_path(const std::string& host_path) const = 0;
 };
-
-// The end of DosServices::find_first over what names listed and the entries found: the
-// name and its first path noted, and the search started in area (the listing's error, and
-// the area's search ended, when nothing matched).
-DosResult start_search(std::string_view name, const DosNameRules::Listing& listing,
-                       std::vector<FoundEntry> found, FindArea* area, FindSearches& searches,
-                       DosNotes& notes);
-
-// The position a DOS move (42h) leads to, from the start (method 0, the offset taken as
-// unsigned), the current position (1) or the end of a file of size bytes (2); nullopt when
-// it lies outside 0..4 GiB-1.
-std::optional<uint32_t> moved_position(uint8_t method, int32_t offset, uint32_t current,
-                                       int64_t size);
-
-// The DOS names whose rivals query found exactly one file, each with that file: an open
-// of such a name opens it, or finds it gone, even if a file the name would lead to first
-// has appeared meanwhile (a backup unpacked during the dialogue).
-class SettledNames {
-public:
-    // Takes the answer of a rivals query for name.
-    void note(std::string_view name, const DosNameRules::Candidates& found);
-    // The host file name means: the settled one, else what names resolves it to.
-    Resolved resolve(const DosNameRules& names, std::string_view name) const;
-
-private:
-    std::map<std::string, std::string, std::less<>> files_;  // by the name up to its NUL
-};
-
-// The host file an open of name means (through settled), with the name, whether it led
-// to an entry and that entry's path noted, and the last host error cleared.
-Resolved resolve_for_open(const DosNameRules& names, const SettledNames& settled,
-                          std::string_view name, DosNotes& notes);
-
-// DosServices::name_has_rivals over names, with the query and its answer noted in notes,
-// and in settled when given.
-bool name_has_rivals_noted(const DosNameRules& names, std::string_view name, char& drive,
-                           DosNotes& notes, SettledNames* settled = nullptr);
 
 }  // namespace relevel

@@ -8,8 +8,8 @@
 #include "driver/main_sequence.h"
 #include "driver/run_state.h"
 #include "errors/error_trap.h"
+#include "host_common/run_report.h"
 #include "winhost/win_platform.h"
-#include "winhost/win_run_report.h"
 
 namespace relevel {
 

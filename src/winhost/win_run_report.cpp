@@ -1,10 +1,9 @@
-#include "winhost/win_run_report.h"
+#include "host_common/run_report.h"
 
 #include <windows.h>
 
 #include <string>
 
-#include "host_common/run_report.h"
 #include "winhost/wide_text.h"
 
 namespace relevel {

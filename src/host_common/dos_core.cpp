@@ -1,0 +1,387 @@
+#include "host_common/dos_core.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace relevel {
+
+namespace {
+
+// How often a handler's "retry" answer repeats a failing host call before it fails.
+constexpr int max_retries = 8;
+
+std::string_view asciiz(std::string_view name) { return name.substr(0, name.find('\0')); }
+
+// The position a DOS move (42h) leads to, from the start (method 0, the offset taken as
+// unsigned), the current position (1) or the end of a file of size bytes (2); nullopt when
+// it lies outside 0..4 GiB-1.
+std::optional<uint32_t> moved_position(uint8_t method, int32_t offset, uint32_t current,
+                                       uint64_t size) {
+    const int64_t base = method == 1 ? int64_t{current} : static_cast<int64_t>(size);
+    const int64_t target = method == 0 ? int64_t{static_cast<uint32_t>(offset)} : base + offset;
+    if (target < 0 || target > int64_t{UINT32_MAX}) return std::nullopt;
+    return static_cast<uint32_t>(target);
+}
+
+}  // namespace
+
+void SettledNames::note(std::string_view name, const DosNameRules::Candidates& found) {
+    files_.erase(std::string(asciiz(name)));
+    if (found.paths.size() == 1) files_.emplace(asciiz(name), found.paths.front());
+}
+
+Resolved SettledNames::resolve(const DosNameRules& names, std::string_view name) const {
+    // A settled file that has gone is left to the open to find missing: not found.
+    if (auto settled = files_.find(asciiz(name)); settled != files_.end())
+        return {settled->second, 0};
+    return names.resolve(name);
+}
+
+DosCore::DosCore(DosNameRules names, std::unique_ptr<HostFiles> files)
+    : names_(std::move(names)),
+      host_(std::move(files)),
+      errors_(host_->errors()),
+      allocates_(host_->allocates()) {}
+
+DosCore::~DosCore() {
+    files_.for_each([this](OpenFile& f) {
+        if (f.writable) host_->flush(f.file);
+        host_->close(f.file);
+    });
+}
+
+void DosCore::version(uint8_t& major, uint8_t& minor) {
+    major = 5;
+    minor = 0;
+}
+
+ReadAhead DosCore::read_ahead_on(HostFiles::File file) {
+    return ReadAhead(
+        [this, file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
+            std::size_t moved = 0;
+            if (host_->read_at(file, offset, out, count, moved) != 0) return -1;
+            return static_cast<int64_t>(moved);
+        },
+        host_->clock());
+}
+
+bool DosCore::retry_after_device_error(long host_error, uint16_t operation_code,
+                                       int& attempts) {
+    if (critical_handler_ == nullptr) return false;
+    const uint8_t answer =
+        critical_handler_->on_critical_error(errors_.critical_code(host_error, operation_code));
+    return answer == critical_answer::retry && ++attempts <= max_retries;
+}
+
+template <typename Call>
+uint16_t DosCore::host_call(uint16_t operation_code, Call call) {
+    int attempts = 0;
+    for (;;) {
+        const long e = call();
+        if (e == 0) return 0;
+        last_error_ = e;
+        if (!errors_.is_device_error(e)) return errors_.dos_error(e);
+        if (!retry_after_device_error(e, operation_code, attempts)) return dos_err::fail_on_int24;
+    }
+}
+
+DosResult DosCore::failed(uint16_t dos_error_code, const std::string& path, long host_error) {
+    notes_.host_path = path;
+    notes_.host_error = host_error;
+    return dos_error(dos_error_code);
+}
+
+std::size_t DosCore::write_all(HostFiles::File file, const uint8_t* buffer, std::size_t count,
+                               uint64_t offset, long& stopped_by) {
+    std::size_t done = 0;
+    stopped_by = 0;
+    while (done < count) {
+        std::size_t moved = 0;
+        const long e = host_->write_at(file, offset + done, buffer + done, count - done, moved);
+        done += std::min(moved, count - done);
+        if (e == 0) continue;
+        stopped_by = e;
+        break;
+    }
+    return done;
+}
+
+DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
+    const uint8_t access = mode & 0x07;
+    const uint8_t sharing = mode & 0x70;
+    if (access > dos_mode::access_read_write || sharing > dos_mode::sharing_deny_none) {
+        return dos_error(dos_err::invalid_access_code);
+    }
+    const Resolved resolved = settled_.resolve(names_, name);
+    notes_.dos_name = asciiz(name);
+    notes_.name_found = resolved.error == 0;
+    notes_.host_path = resolved.path;
+    notes_.host_error = 0;
+    if (resolved.error != 0) return dos_error(resolved.error);
+    const std::string& path = resolved.path;
+
+    HostFiles::Entry entry;
+    if (uint16_t e = host_call(critical_err::general_failure,
+                               [&] { return host_->entry(path, entry); })) {
+        return failed(e, path, last_error_);
+    }
+    // Directories and devices are no files to DOS's handle services.
+    if (!entry.plain_file) {
+        return failed(dos_err::access_denied, path,
+                      host_->refusal_error(HostFiles::Refusal::not_a_file));
+    }
+    const bool writable = access != dos_mode::access_read;
+    if (writable && (entry.attribute & dos_attr::read_only)) {
+        return failed(dos_err::access_denied, path,
+                      host_->refusal_error(HostFiles::Refusal::read_only));
+    }
+    if (files_.full()) return dos_error(dos_err::too_many_open_files);
+
+    HostFiles::File file = -1;
+    if (uint16_t e = host_call(critical_err::general_failure,
+                               [&] { return host_->open(path, access, sharing, file); })) {
+        return failed(e, path, last_error_);
+    }
+    HostFiles::Status status;
+    uint16_t status_error = host_call(critical_err::general_failure,
+                                      [&] { return host_->status(file, status); });
+    long host_error = last_error_;
+    if (status_error == 0 && !status.plain_file) {
+        status_error = dos_err::access_denied;
+        host_error = host_->refusal_error(HostFiles::Refusal::not_a_file);
+    }
+    if (status_error == 0 && writable && sharing != dos_mode::sharing_deny_none) {
+        bool held_elsewhere = false;
+        if (long e = host_->lock(file, held_elsewhere)) {
+            status_error = held_elsewhere ? dos_err::sharing_violation : errors_.dos_error(e);
+            host_error = e;
+        }
+    }
+    if (status_error != 0) {
+        host_->close(file);
+        return failed(status_error, path, host_error);
+    }
+    OpenFile opened{file, 0, writable, path};
+    if (writable) {
+        notes_.written_path = path;
+        notes_.written_links = status.links;
+        notes_.partial_write = false;
+        // A file without holes has the blocks a rewrite in place needs.
+        if (allocates_ && !host_->has_holes(file, status.size)) opened.allocated_to = status.size;
+    }
+    if (access != dos_mode::access_write) opened.read_ahead.emplace(read_ahead_on(file));
+    handle = files_.add(std::move(opened));
+    return dos_ok();
+}
+
+DosResult DosCore::close(uint16_t handle) {
+    OpenFile* f = files_.find(handle);
+    if (f == nullptr) return dos_error(dos_err::invalid_handle);
+    DosResult result = dos_ok();
+    if (f->writable) {
+        const HostFiles::File file = f->file;
+        if (uint16_t e = host_call(critical_err::write_fault, [&] { return host_->flush(file); })) {
+            result = failed(e, f->path, last_error_);
+        }
+    }
+    host_->close(f->file);
+    files_.remove(handle);
+    return result;
+}
+
+DosResult DosCore::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& moved) {
+    OpenFile* f = files_.find(handle);
+    if (f == nullptr) return dos_error(dos_err::invalid_handle);
+    const std::size_t wanted = std::min<std::size_t>(count, UINT32_MAX - f->position);
+    // A write-only handle: DOS refuses the access rather than the handle.
+    if (!f->read_ahead) {
+        return failed(dos_err::access_denied, f->path,
+                      host_->refusal_error(HostFiles::Refusal::write_only));
+    }
+    if (std::optional<std::size_t> n = f->read_ahead->read(f->position, buffer, wanted)) {
+        moved = static_cast<uint16_t>(*n);
+        f->position += static_cast<uint32_t>(*n);
+        return dos_ok();
+    }
+    std::size_t got = 0;
+    const HostFiles::File file = f->file;
+    const uint64_t at = f->position;
+    if (uint16_t e = host_call(critical_err::read_fault,
+                               [&] { return host_->read_at(file, at, buffer, wanted, got); })) {
+        return failed(e, f->path, last_error_);
+    }
+    moved = static_cast<uint16_t>(got);
+    f->position += static_cast<uint32_t>(got);
+    return dos_ok();
+}
+
+DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                         uint16_t& moved) {
+    OpenFile* f = files_.find(handle);
+    if (f == nullptr) return dos_error(dos_err::invalid_handle);
+    if (!f->writable) return dos_error(dos_err::access_denied);
+    notes_.partial_write = false;
+    // A count of 0 moves nothing here; it never truncates the file.
+    const std::size_t wanted = std::min<std::size_t>(count, UINT32_MAX - f->position);
+    const uint64_t at = f->position;
+    bool allocated = at + wanted <= f->allocated_to;
+    if (wanted > 0 && !allocated && allocates_) {
+        // The blocks of the whole range first: a full disk then fails the write before any
+        // byte moves. A file system that cannot allocate ahead leaves it to the restore.
+        long e = 0;
+        const HostFiles::Allocation a = host_->allocate(f->file, at, wanted, e);
+        if (a == HostFiles::Allocation::no_room) return failed(dos_err::disk_full, f->path, e);
+        allocated = a == HostFiles::Allocation::allocated;
+    }
+    // The bytes the write replaces, to put back should only part of it land: in the
+    // read-ahead, which still holds a record rewritten after its read (and keeps them until
+    // the write is taken in, so they are copied only for a restore), or else read from the
+    // file when the blocks could not be allocated. A write into allocated blocks finds room
+    // (a copy-on-write file system aside, whose restore would want new blocks too).
+    int64_t kept = -1;
+    std::optional<std::size_t> held;
+    if (f->read_ahead) {
+        held = f->read_ahead->hold(f->position, wanted);
+        if (held) {
+            kept = static_cast<int64_t>(*held);
+        } else if (!allocated) {
+            if (replaced_.size() < wanted) replaced_.resize(wanted);
+            std::size_t got = 0;
+            if (host_->read_at(f->file, at, replaced_.data(), wanted, got) == 0) {
+                kept = static_cast<int64_t>(got);
+            }
+        }
+    }
+
+    std::size_t done = 0;
+    long stopped_by = 0;
+    int attempts = 0;
+    while ((done = write_all(f->file, buffer, wanted, at, stopped_by)) == 0 && wanted > 0) {
+        if (!errors_.is_device_error(stopped_by)) {
+            return failed(errors_.dos_error(stopped_by), f->path, stopped_by);
+        }
+        if (!retry_after_device_error(stopped_by, critical_err::write_fault, attempts)) {
+            return failed(dos_err::fail_on_int24, f->path, stopped_by);
+        }
+    }
+    if (done < wanted) {
+        // Part of it landed: the old bytes go back, and a file that grew is cut back.
+        bool restored = kept >= 0;
+        if (restored) {
+            const std::size_t old_bytes = std::min(done, static_cast<std::size_t>(kept));
+            if (held) {
+                if (replaced_.size() < old_bytes) replaced_.resize(old_bytes);
+                f->read_ahead->copy_held(f->position, replaced_.data(), old_bytes);
+            }
+            long restore_error = 0;
+            restored = write_all(f->file, replaced_.data(), old_bytes, at, restore_error) ==
+                       old_bytes;
+            if (restored && done > static_cast<std::size_t>(kept)) {
+                restored = host_->truncate(f->file, at + static_cast<uint64_t>(kept)) == 0;
+            }
+        }
+        const uint16_t error = errors_.dos_error(stopped_by);
+        if (restored) return failed(error, f->path, stopped_by);
+        // What landed stands: a short write, which may have left a record part old, part new.
+        failed(error, f->path, stopped_by);
+        notes_.partial_write = true;
+    }
+    if (f->read_ahead) f->read_ahead->written(f->position, buffer, done);
+    if (done > 0) ++notes_.writes_landed;
+    moved = static_cast<uint16_t>(done);
+    f->position += static_cast<uint32_t>(done);
+    return dos_ok();
+}
+
+DosResult DosCore::move_position(uint16_t handle, uint8_t method, int32_t offset,
+                                 uint32_t& position) {
+    OpenFile* f = files_.find(handle);
+    if (f == nullptr) return dos_error(dos_err::invalid_handle);
+    uint64_t file_size = 0;  // for a move from the end
+    if (method == 2) {
+        const HostFiles::File file = f->file;
+        if (uint16_t e = host_call(critical_err::general_failure,
+                                   [&] { return host_->size(file, file_size); })) {
+            return failed(e, f->path, last_error_);
+        }
+    } else if (method > 2) {
+        return dos_error(dos_err::invalid_function);
+    }
+    const std::optional<uint32_t> target = moved_position(method, offset, f->position, file_size);
+    if (!target) return dos_error(dos_err::negative_seek);
+    f->position = *target;
+    position = f->position;
+    return dos_ok();
+}
+
+void DosCore::set_transfer_area(FindArea* area) {
+    transfer_area_ = area != nullptr ? area : &default_area_;
+}
+
+DosResult DosCore::find_first(std::string_view name, uint16_t attribute) {
+    std::vector<FoundEntry> found;
+    auto lister = [&](const std::string& dir, std::string_view pattern) {
+        found.clear();
+        std::vector<std::string> paths;
+        for (const std::string& entry_name : names_.matching_names(dir, pattern)) {
+            std::string path = join_host_path(dir, entry_name);
+            HostFiles::Entry entry;
+            if (host_->entry(path, entry) != 0) continue;
+            if (!search_admits(attribute, entry.attribute)) continue;
+            FoundEntry e;
+            e.name = entry_name;
+            e.attribute = entry.attribute;
+            if (!(entry.attribute & dos_attr::directory)) {
+                e.size = static_cast<uint32_t>(std::min<uint64_t>(entry.size, UINT32_MAX));
+            }
+            e.time = entry.time;
+            e.date = entry.date;
+            found.push_back(std::move(e));
+            paths.push_back(std::move(path));
+        }
+        return paths;
+    };
+    const DosNameRules::Listing listing = names_.list(name, lister);
+    notes_.dos_name = asciiz(name);
+    notes_.name_found = listing.error == 0;
+    notes_.host_path = listing.paths.empty() ? std::string() : listing.paths.front();
+    if (listing.error != 0) {
+        searches_.forget(transfer_area_);
+        return dos_error(listing.error);
+    }
+    searches_.start(transfer_area_, std::move(found));
+    return dos_ok();
+}
+
+DosResult DosCore::find_next() { return searches_.next(transfer_area_); }
+
+CriticalErrorHandler* DosCore::critical_vector() { return critical_handler_; }
+
+void DosCore::set_critical_vector(CriticalErrorHandler* handler) { critical_handler_ = handler; }
+
+void DosCore::close_all_files() {
+    // The platform itself holds no files open; the program's handles are its own to close.
+}
+
+bool DosCore::name_has_rivals(std::string_view name, char& drive) {
+    const DosNameRules::Candidates found = names_.candidates(name);
+    settled_.note(name, found);
+    notes_.dos_name = asciiz(name);
+    notes_.name_found = !found.paths.empty();
+    notes_.rivals.clear();
+    if (found.paths.size() < 2) return false;
+    notes_.rivals = found.paths;
+    notes_.rivals_drive = found.drive;
+    drive = found.drive;
+    return true;
+}
+
+std::string DosCore::host_error_text(long host_error) const {
+    return host_->error_text(host_error);
+}
+
+std::string DosCore::shown_path(const std::string& host_path) const {
+    return host_->shown_path(host_path);
+}
+
+}  // namespace relevel
