@@ -31,6 +31,10 @@ if [ ! -f "$prefix/.initialised" ]; then
 fi
 
 if [ "$console" = native ]; then
+    # A driver that starts many programs starts from a fresh server: one that an earlier
+    # run left stuck (a case that timed out on a loaded machine) would hold up every
+    # later console's input.
+    wineserver -k 2>/dev/null || true
     exec "$@"
 fi
 if [ "$console" = no ]; then

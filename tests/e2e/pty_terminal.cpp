@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -191,6 +192,9 @@ void PtyTerminal::feed(const char* bytes, std::size_t len) {
 
 PtyTerminal::~PtyTerminal() {
     if (!status_ && child_ > 0) {
+        // The whole process group of the terminal's session: under Wine the console host
+        // the program started goes too, so nothing of a failed case lingers into the next.
+        killpg(child_, SIGKILL);
         kill(child_, SIGKILL);
         int st = 0;
         waitpid(child_, &st, 0);
@@ -228,11 +232,27 @@ void PtyTerminal::reap(bool block) {
     else if (WIFSIGNALED(st)) status_ = 128 + WTERMSIG(st);
 }
 
+namespace {
+
+// How many times longer every deadline is: RELEVEL_E2E_DEADLINE_SCALE, for a program that
+// runs under an emulator (Wine), whose start and screens may take that much longer on a
+// loaded machine; 1 when unset.
+long deadline_scale() {
+    static const long scale = [] {
+        const char* text = std::getenv("RELEVEL_E2E_DEADLINE_SCALE");
+        const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 1;
+        return value >= 1 ? value : 1;
+    }();
+    return scale;
+}
+
+}  // namespace
+
 bool PtyTerminal::wait_until(const std::function<bool()>& pred, Deadline deadline) {
     // How long the output must stay quiet before a screen that shows the state counts as
     // settled: a frame larger than the pty's buffer arrives in pieces.
     constexpr long long settle_ms = 100;
-    auto end = std::chrono::steady_clock::now() + deadline;
+    auto end = std::chrono::steady_clock::now() + deadline * deadline_scale();
     for (;;) {
         const bool held = pred();
         auto now = std::chrono::steady_clock::now();

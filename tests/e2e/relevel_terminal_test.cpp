@@ -480,13 +480,24 @@ TEST_F(RelevelTerminal, HeldOpenForWritingByAWindowsProgramGivesECode288) {
     if (holder == 0) {
         int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int in = ::open("/dev/null", O_RDONLY);
-        if (out < 0 || in < 0 || dup2(out, 1) < 0 || dup2(in, 0) < 0) _exit(126);
+        // Nothing of the test runner's own output reaches the holder, so a holder left
+        // behind can never keep the runner waiting for the end of that output.
+        if (out < 0 || in < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || dup2(in, 0) < 0)
+            _exit(126);
         for (std::string& setting : env) putenv(setting.data());
         execl(wine_program.c_str(), wine_program.c_str(), holder_exe.c_str(), user_file.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
     ASSERT_GT(holder, 0);
+    // The holder ends with the test, however the test ends.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            ::kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{holder};
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (read_text(said).find("held") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline && waitpid(holder, nullptr, WNOHANG) == 0) {
@@ -501,8 +512,6 @@ TEST_F(RelevelTerminal, HeldOpenForWritingByAWindowsProgramGivesECode288) {
         EXPECT_EQ(t->row_text(22, centre_column(report), centre_column(report) + 27), report)
             << t->dump();
     }
-    ::kill(holder, SIGTERM);
-    waitpid(holder, nullptr, 0);
     ASSERT_TRUE(held) << "hold_open.exe never held the file";
     EXPECT_EQ(snapshot(tmp.path()), before);
     EXPECT_THAT(stderr_text(), HasSubstr(": locked by another program (ECode 288)"));
