@@ -44,39 +44,31 @@ void BM_end_to_end(benchmark::State& st) {
     bool carries_a = true;
     auto from = [&] { return std::string(carries_a ? level_a : level_b); };
     auto to = [&] { return std::string(carries_a ? level_b : level_a); };
+    // One timed run of a program on the file, from its start to its exit; the file then
+    // carries the other level.
+    auto timed_run = [&](const std::vector<std::string>& argv, const std::string& input,
+                         const std::vector<std::string>& env, int& status) {
+        settle(file);
+        const double s = seconds_of(
+            [&] { status = wait_child(start_child(argv, dir.path().string(), input, env)); });
+        carries_a = !carries_a;
+        return s;
+    };
     int relevel_status = 0;
     auto relevel = [&] {
         fakes::write_file(dir.path(), "SECLEVEL.DAT",
                           fakes::seclevel_bytes(std::vector<std::string>{to(), level_other, "SYSOP"}));
-        settle(file);
-        const double s = seconds_of([&] {
-            relevel_status = wait_child(start_child({RELEVEL_BINARY}, dir.path().string(),
-                                                    from() + "\n" + to() + "\n",
-                                                    {"LD_PRELOAD=" RELEVEL_SKIP_WAITS}));
-        });
-        carries_a = !carries_a;
-        return s;
+        return timed_run({RELEVEL_BINARY}, from() + "\n" + to() + "\n",
+                         {"LD_PRELOAD=" RELEVEL_SKIP_WAITS}, relevel_status);
     };
     int python_status = 0;
     auto python = [&] {
-        settle(file);
-        const double s = seconds_of([&] {
-            python_status = wait_child(start_child(
-                {RELEVEL_PYTHON, RELEVEL_PLAIN_SCRIPT, file.string(), from(), to()},
-                dir.path().string(), ""));
-        });
-        carries_a = !carries_a;
-        return s;
+        return timed_run({RELEVEL_PYTHON, RELEVEL_PLAIN_SCRIPT, file.string(), from(), to()}, "",
+                         {}, python_status);
     };
     int floor_status = 0;
     auto floor = [&] {
-        settle(file);
-        const double s = seconds_of([&] {
-            floor_status = wait_child(start_child({RELEVEL_FLOOR, file.string(), from(), to()},
-                                                  dir.path().string(), ""));
-        });
-        carries_a = !carries_a;
-        return s;
+        return timed_run({RELEVEL_FLOOR, file.string(), from(), to()}, "", {}, floor_status);
     };
     std::vector<std::vector<double>> times;
     for (auto _ : st) {

@@ -34,12 +34,15 @@ void FdSink::write(std::string_view bytes) {
         held_up = true;
     };
     while (!bytes.empty() && !abandoned_) {
-        if (held_up && signals_ != nullptr) {
-            if (signals_->terminating_pending()) {
-                abandoned_ = true;
-                honour_signals(*signals_);
-            }
-            if (signals_->ending() && Clock::now() - held_since >= ending_grace) {
+        if (held_up && signals_ != nullptr && signals_->terminating_pending()) {
+            abandoned_ = true;
+            honour_signals(*signals_);
+        }
+        if (held_up) {
+            std::optional<Clock::duration> limit = give_up_after_;
+            if (signals_ != nullptr && signals_->ending() && (!limit || *limit > ending_grace))
+                limit = ending_grace;
+            if (limit && Clock::now() - held_since >= *limit) {
                 abandoned_ = true;
                 return;
             }

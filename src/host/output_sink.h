@@ -1,5 +1,7 @@
 #pragma once
 // Where the terminal's bytes go: a file descriptor in the program, a string in the tests.
+#include <chrono>
+#include <optional>
 #include <string_view>
 
 namespace relevel {
@@ -18,10 +20,13 @@ public:
 // writes. When the descriptor takes no more bytes (a full pipe, a terminal stalled by
 // Ctrl-S or a frozen link) it waits, and a terminating signal that has arrived by then, or
 // arrives meanwhile, ends the write with SignalEnd for that signal, the rest unsent. Once
-// the run is ending by a signal, held-up output is given up after a second.
+// the run is ending by a signal, held-up output is given up after a second; with
+// give_up_after, held-up output is given up after that long in any case.
 class FdSink final : public OutputSink {
 public:
-    explicit FdSink(int fd = 1, PosixSignals* signals = nullptr) : fd_(fd), signals_(signals) {}
+    explicit FdSink(int fd = 1, PosixSignals* signals = nullptr,
+                    std::optional<std::chrono::milliseconds> give_up_after = std::nullopt)
+        : fd_(fd), signals_(signals), give_up_after_(give_up_after) {}
     // Once a write has been given up, later writes send nothing: the output is taken to be
     // stalled for good, and the end of the run must not wait on it again.
     void write(std::string_view bytes) override;
@@ -29,6 +34,7 @@ public:
 private:
     int fd_;
     PosixSignals* signals_;
+    std::optional<std::chrono::milliseconds> give_up_after_;
     bool abandoned_ = false;
 };
 

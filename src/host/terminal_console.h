@@ -42,8 +42,9 @@ public:
     // Edits the line as LineEditor does, ringing the bell for a refused key. Escape
     // sequences (cursor and function keys) type nothing. A terminal that hangs up ends the
     // run as SIGHUP does (SignalEnd). Input that is not a terminal is taken as it comes,
-    // at most a field's width of it a line (the rest of a longer line is dropped), and
-    // ends the line as it stands when it runs out.
+    // as LineEditor::take_piped takes it (past the field end without echo, up to the
+    // longest piped line; the rest of a longer line is dropped), and ends the line as it
+    // stands when it runs out.
     std::string read_line() override;
     // Takes one key: a byte, a typed character or a whole escape sequence.
     bool key_pressed() override;

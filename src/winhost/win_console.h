@@ -9,8 +9,8 @@
 // Typed keys come from ReadConsoleInputW and go through the shared LineEditor, so typing
 // behaves as on a POSIX terminal. Input is taken without the console's own line editing
 // and echo; Ctrl-C and Ctrl-Break stay signals (see win_signals.h). When the input is not
-// a console, lines are read from it as they come (UTF-8), at most a field's width of it a
-// line, end of input reads as the line as it stands, and key_pressed never takes input.
+// a console, lines are read from it as they come (UTF-8), as LineEditor::take_piped takes
+// them, end of input reads as the line as it stands, and key_pressed never takes input.
 #include <windows.h>
 
 #include <deque>

@@ -1,6 +1,7 @@
 #include "winhost/win_dos.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,12 +38,31 @@ protected:
         root = fs::temp_directory_path() /
                ("relevel-windos-" + std::to_string(GetCurrentProcessId()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        remove_tree(api_path(host_path_from(root.wstring())));
         fs::create_directories(root);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
+    void TearDown() override { remove_tree(api_path(host_path_from(root.wstring()))); }
+    // Removes a folder and all below it through the wide API's long-path form, which
+    // std::filesystem does not use here: a tree deeper than 260 characters goes too and is
+    // never left for a later run (whose process number Wine may give again) to trip over.
+    static void remove_tree(const std::wstring& dir) {
+        WIN32_FIND_DATAW entry{};
+        HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = entry.cFileName;
+                if (name == L"." || name == L"..") continue;
+                const std::wstring path = dir + L"\\" + name;
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    remove_tree(path);
+                } else {
+                    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    DeleteFileW(path.c_str());
+                }
+            } while (FindNextFileW(search, &entry));
+            FindClose(search);
+        }
+        RemoveDirectoryW(dir.c_str());
     }
     void file(const fs::path& rel, const std::string& content) const {
         fs::create_directories((root / rel).parent_path());
