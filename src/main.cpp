@@ -1,7 +1,7 @@
 // relevel: renames a security level in the Wildcat! 3.x user database. The same main for
 // every host: the command line here, the rest in the host's start (host_start.h).
-#include "host_common/command_line.h"
-#include "host_common/host_start.h"
+#include "launch/command_line.h"
+#include "launch/host_start.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The POSIX host's table of errors: errno values as DOS error codes.
 #include <cstdint>
 
-#include "host_common/dos_error_table.h"
+#include "hosted_dos/dos_error_table.h"
 
 namespace relevel {
 

@@ -1,12 +1,12 @@
 #pragma once
-// The DOS-name rules (host_common/dos_name_rules.h) over the POSIX file system, with the
+// The DOS-name rules (hosted_dos/dos_name_rules.h) over the POSIX file system, with the
 // drive roots RELEVEL_DRIVE_<letter> (A to Z) gives: a host directory, taken from the
 // current directory when relative, with its symbolic links resolved.
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "host_common/dos_name_rules.h"
+#include "hosted_dos/dos_name_rules.h"
 
 namespace relevel {
 

@@ -2,7 +2,7 @@
 // The POSIX host objects of a run, built in the order they depend on each other, and the
 // Platform that hands them to the program. Shared by relevel, its tools and benchmarks.
 #include "driver/run_state.h"
-#include "host_common/emulated_pc.h"
+#include "terminal_screen/emulated_pc.h"
 #include "host/posix_clock.h"
 #include "host/posix_dos.h"
 #include "host/posix_signals.h"

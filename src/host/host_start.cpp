@@ -1,5 +1,5 @@
 // The POSIX host's start of the programs.
-#include "host_common/host_start.h"
+#include "launch/host_start.h"
 
 #include <chrono>
 #include <clocale>
@@ -8,7 +8,7 @@
 #include "driver/main_sequence.h"
 #include "driver/run_state.h"
 #include "errors/error_trap.h"
-#include "host_common/run_report.h"
+#include "launch/run_report.h"
 #include "host/host_platform.h"
 #include "host/terminal_size.h"
 

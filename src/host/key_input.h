@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "host/typed_charset.h"
-#include "host_common/line_editor.h"
+#include "line_editing/line_editor.h"
 
 namespace relevel {
 

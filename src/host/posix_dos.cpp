@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "host/dos_errors.h"
-#include "host_common/cp437.h"
+#include "terminal_screen/cp437.h"
 
 namespace relevel {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The DOS services on a POSIX host: the DOS services of every host (host_common/dos_core.h)
+// The DOS services on a POSIX host: the DOS services of every host (hosted_dos/dos_core.h)
 // over host descriptors, DOS names resolved to host paths (see dos_names.h), errno values
 // turned into DOS error codes (dos_errors.h). In POSIX terms:
 //
@@ -22,7 +22,7 @@
 #include <functional>
 
 #include "host/dos_names.h"
-#include "host_common/dos_core.h"
+#include "hosted_dos/dos_core.h"
 
 namespace relevel {
 

@@ -1,6 +1,6 @@
 #include "host/renderer.h"
 
-#include "host_common/cp437.h"
+#include "terminal_screen/cp437.h"
 
 namespace relevel {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/output_sink.h"
-#include "host_common/shadow_screen.h"
+#include "terminal_screen/shadow_screen.h"
 
 namespace relevel {
 

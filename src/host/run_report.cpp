@@ -1,4 +1,4 @@
-#include "host_common/run_report.h"
+#include "launch/run_report.h"
 
 #include <unistd.h>
 

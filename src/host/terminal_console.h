@@ -20,8 +20,8 @@
 #include "host/posix_signals.h"
 #include "host/renderer.h"
 #include "host/typed_charset.h"
-#include "host_common/line_editor.h"
-#include "host_common/shadow_console.h"
+#include "line_editing/line_editor.h"
+#include "terminal_screen/shadow_console.h"
 
 namespace relevel {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "host_common/cp437.h"
+#include "terminal_screen/cp437.h"
 
 namespace relevel {
 

@@ -1,6 +1,6 @@
 #include "winhost/console_renderer.h"
 
-#include "host_common/cp437.h"
+#include "terminal_screen/cp437.h"
 #include "platform/run_time_error.h"
 
 namespace relevel {

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 
-#include "host_common/shadow_screen.h"
+#include "terminal_screen/shadow_screen.h"
 
 namespace relevel {
 

@@ -1,6 +1,6 @@
 #include "winhost/win_console.h"
 
-#include "host_common/cp437.h"
+#include "terminal_screen/cp437.h"
 #include "platform/run_time_error.h"
 
 namespace relevel {

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "host_common/line_editor.h"
-#include "host_common/shadow_console.h"
+#include "line_editing/line_editor.h"
+#include "terminal_screen/shadow_console.h"
 #include "platform/signals.h"
 #include "winhost/console_renderer.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "host_common/cp437.h"
+#include "terminal_screen/cp437.h"
 #include "winhost/wide_text.h"
 #include "winhost/win_errors.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The DOS services on Windows: the DOS services of every host (host_common/dos_core.h)
+// The DOS services on Windows: the DOS services of every host (hosted_dos/dos_core.h)
 // over Windows file handles, DOS names resolved to host paths (see win_dos_names.h),
 // Windows errors turned into DOS error codes (win_errors.h). In Windows' terms:
 //
@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "host_common/dos_core.h"
+#include "hosted_dos/dos_core.h"
 #include "winhost/win_dos_names.h"
 
 namespace relevel {

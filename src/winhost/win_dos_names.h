@@ -1,5 +1,5 @@
 #pragma once
-// The DOS-name rules (host_common/dos_name_rules.h) over the Windows file system. The C:
+// The DOS-name rules (hosted_dos/dos_name_rules.h) over the Windows file system. The C:
 // of a DOS name is the C: of the emulator, not Windows' own drive C:, so drive roots come
 // only from RELEVEL_DRIVE_<letter> (A to Z): a folder, taken from the current directory
 // when relative. Without it a rooted name's root is the nearest ancestor rule's guess, as
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host_common/dos_name_rules.h"
+#include "hosted_dos/dos_name_rules.h"
 
 namespace relevel {
 

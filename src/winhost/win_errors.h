@@ -2,7 +2,7 @@
 // The Windows host's table of errors: Windows error codes as DOS error codes. Device
 // errors (not ready, write-protected, CRC, sector not found, read and write faults) take
 // the critical-error path.
-#include "host_common/dos_error_table.h"
+#include "hosted_dos/dos_error_table.h"
 
 namespace relevel {
 

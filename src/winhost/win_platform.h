@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "driver/run_state.h"
-#include "host_common/emulated_pc.h"
+#include "terminal_screen/emulated_pc.h"
 #include "winhost/win_clock.h"
 #include "winhost/win_console.h"
 #include "winhost/win_dos.h"

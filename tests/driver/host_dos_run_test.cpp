@@ -15,7 +15,7 @@
 #include "driver_run.h"
 #include "fakes/temp_dir.h"
 #include "host/posix_dos.h"
-#include "host_common/run_report.h"
+#include "launch/run_report.h"
 
 namespace relevel::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host_common/dos_name_rules.h"
+#include "hosted_dos/dos_name_rules.h"
 
 namespace relevel::fakes {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "host_common/offscreen_console.h"
+#include "terminal_screen/offscreen_console.h"
 #include "platform/signals.h"
 
 namespace relevel::fakes {

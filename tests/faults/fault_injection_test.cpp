@@ -29,7 +29,7 @@
 #include "fakes/tone_recorder.h"
 #include "fakes/wildcat_fixture.h"
 #include "host/posix_dos.h"
-#include "host_common/run_report.h"
+#include "launch/run_report.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 

@@ -1,4 +1,4 @@
-#include "host_common/cp437.h"
+#include "terminal_screen/cp437.h"
 
 #include <gtest/gtest.h>
 

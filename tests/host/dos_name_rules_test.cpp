@@ -1,6 +1,6 @@
 // The DOS-name rules over a tree in memory, with the drive-letter roots a Windows host
 // has: what a name resolves to, the rivals of a guessed root and of two 8.3 spellings.
-#include "host_common/dos_name_rules.h"
+#include "hosted_dos/dos_name_rules.h"
 
 #include <gtest/gtest.h>
 

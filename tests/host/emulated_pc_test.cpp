@@ -1,4 +1,4 @@
-#include "host_common/emulated_pc.h"
+#include "terminal_screen/emulated_pc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host_common/line_editor.h"
+#include "line_editing/line_editor.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "fakes/temp_dir.h"
 #include "fakes/wildcat_fixture.h"
 #include "host/posix_dos.h"
-#include "host_common/read_ahead.h"
+#include "hosted_dos/read_ahead.h"
 
 namespace relevel {
 namespace {

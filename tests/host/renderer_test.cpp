@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host_common/cp437.h"
+#include "terminal_screen/cp437.h"
 #include "platform/run_time_error.h"
 #include "vterm_screen.h"
 

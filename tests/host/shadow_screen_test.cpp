@@ -2,7 +2,7 @@
 // wide stores: every cell and the cursor it leaves must be as a cell-by-cell write gives,
 // for texts that end inside a row, at its last column, run on over several rows and run
 // off the last cell of row 25, in any colour pair.
-#include "host_common/shadow_screen.h"
+#include "terminal_screen/shadow_screen.h"
 
 #include <gtest/gtest.h>
 

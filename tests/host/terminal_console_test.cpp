@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "host_common/cp437.h"
+#include "terminal_screen/cp437.h"
 #include "platform/signals.h"
 #include "vterm_screen.h"
 

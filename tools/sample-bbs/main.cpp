@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_common/command_line.h"
+#include "launch/command_line.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 

@@ -1,4 +1,4 @@
-#include "host_common/dos_core.h"
+#include "hosted_dos/dos_core.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "host_common/line_editor.h"
+#include "line_editing/line_editor.h"
 
-#include "host_common/cp437.h"
+#include "terminal_screen/cp437.h"
 
 namespace relevel {
 

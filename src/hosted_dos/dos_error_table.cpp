@@ -1,4 +1,4 @@
-#include "host_common/dos_error_table.h"
+#include "hosted_dos/dos_error_table.h"
 
 #include "platform/dos_services.h"
 

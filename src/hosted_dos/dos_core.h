@@ -43,11 +43,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host_common/dos_handles.h"
-#include "host_common/find_records.h"
-#include "host_common/host_dos.h"
-#include "host_common/host_files.h"
-#include "host_common/read_ahead.h"
+#include "hosted_dos/dos_handles.h"
+#include "hosted_dos/find_records.h"
+#include "hosted_dos/host_dos.h"
+#include "hosted_dos/host_files.h"
+#include "hosted_dos/read_ahead.h"
 
 namespace relevel {
 

@@ -1,4 +1,4 @@
-#include "host_common/find_records.h"
+#include "hosted_dos/find_records.h"
 
 #include <algorithm>
 

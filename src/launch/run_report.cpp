@@ -1,9 +1,9 @@
-#include "host_common/run_report.h"
+#include "launch/run_report.h"
 
 #include "driver/run_state.h"
 #include "errors/program_end.h"
-#include "host_common/cp437.h"
-#include "host_common/host_dos.h"
+#include "terminal_screen/cp437.h"
+#include "hosted_dos/host_dos.h"
 #include "platform/run_time_error.h"
 #include "wcdata/bbs_config.h"
 #include "wcdata/user_database.h"

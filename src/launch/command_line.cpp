@@ -1,4 +1,4 @@
-#include "host_common/command_line.h"
+#include "launch/command_line.h"
 
 #include <cerrno>
 #include <cstdio>

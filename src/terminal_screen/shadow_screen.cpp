@@ -1,4 +1,4 @@
-#include "host_common/shadow_screen.h"
+#include "terminal_screen/shadow_screen.h"
 
 #include <algorithm>
 #include <bit>

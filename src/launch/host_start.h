@@ -4,7 +4,7 @@
 // every host.
 #include <memory>
 
-#include "host_common/host_dos.h"
+#include "hosted_dos/host_dos.h"
 #include "platform/clock.h"
 
 namespace relevel {

@@ -1,4 +1,4 @@
-#include "host_common/shadow_console.h"
+#include "terminal_screen/shadow_console.h"
 
 namespace relevel {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host_common/dos_error_table.h"
-#include "host_common/read_ahead.h"
+#include "hosted_dos/dos_error_table.h"
+#include "hosted_dos/read_ahead.h"
 
 namespace relevel {
 

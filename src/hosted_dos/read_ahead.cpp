@@ -1,4 +1,4 @@
-#include "host_common/read_ahead.h"
+#include "hosted_dos/read_ahead.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 // at their first step.
 #include <string>
 
-#include "host_common/shadow_screen.h"
+#include "terminal_screen/shadow_screen.h"
 #include "platform/console.h"
 
 namespace relevel {

@@ -1,4 +1,4 @@
-#include "host_common/dos_name_rules.h"
+#include "hosted_dos/dos_name_rules.h"
 
 #include <algorithm>
 

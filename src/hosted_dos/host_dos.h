@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_common/dos_name_rules.h"
+#include "hosted_dos/dos_name_rules.h"
 #include "platform/dos_services.h"
 
 namespace relevel {

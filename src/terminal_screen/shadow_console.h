@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "host_common/shadow_screen.h"
+#include "terminal_screen/shadow_screen.h"
 #include "platform/console.h"
 
 namespace relevel {

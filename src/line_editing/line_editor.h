@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host_common/shadow_screen.h"
+#include "terminal_screen/shadow_screen.h"
 
 namespace relevel {
 
