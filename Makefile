@@ -113,7 +113,7 @@ windows:
 	@echo "Wrote $(WINDOWS_BUILD)/relevel-$$(sed -n 's/^project(relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip"
 
 windows-test:
-	@$(DEPS) windows
+	@$(DEPS) windows-test
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(OWN) >/dev/null
 	@cmake --build $(BUILD) --target e2e_tests >$(BUILD)/e2e-build.log 2>&1 || \
 	  { cat $(BUILD)/e2e-build.log; exit 1; }

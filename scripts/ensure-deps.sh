@@ -1,13 +1,14 @@
 #!/bin/sh
 # Makes sure the tools of a make target are there:
-#   ensure-deps.sh [demo|package|bench|fuzz|windows|test]
-# (anything else, or nothing, means test). Each tool itself is looked for, so a system
-# that has them goes on whatever installed them. What is missing is installed with
-# apt-get when run as root; otherwise the script names it and how to install it, and
-# fails. RELEVEL_SKIP_DEPS=1 skips the check.
+#   ensure-deps.sh demo|test|package|bench|fuzz|windows|windows-test|clean
+# (a stage of `make test`, test-debug say, counts as test). Each tool itself is looked
+# for, so a system that has them goes on whatever installed them. What is missing is
+# installed with apt-get when run as root; otherwise the script names it and the one
+# apt-get line that installs it all, and fails. An unknown target is refused (status 2)
+# with the list of targets. RELEVEL_SKIP_DEPS=1 skips the check of the tools.
 set -eu
-[ "${RELEVEL_SKIP_DEPS:-}" = 1 ] && exit 0
 target=${1:-test}
+case $target in test-*) target=test ;; esac
 
 have() { command -v "$1" >/dev/null 2>&1; }
 have_pc() { have pkg-config && pkg-config --exists "$1"; }
@@ -21,68 +22,71 @@ have_locale_sources() {
     { [ -f /usr/share/i18n/charmaps/ISO-8859-1.gz ] || [ -f /usr/share/i18n/charmaps/ISO-8859-1 ]; }
 }
 have_wine64() { have wine64 || [ -x /usr/lib/wine/wine64 ]; }
+# dpkg-shlibdeps and file (CPack runs both) are needed only where there is dpkg at all.
+have_or_no_dpkg() { ! have dpkg || have "$1"; }
 
-# Fills missing (the Debian packages) and missing_what (what a user of another system
-# looks for) with what the target needs and lacks.
-check() {
-  missing=""
-  missing_what=""
-  need make make have make
-  need cmake CMake have cmake
-  need ninja-build Ninja have ninja
-  case $target in
-    windows)
-      # MinGW-w64 (posix threads), GoogleTest's sources to build for it, and 64-bit Wine,
-      # which runs headless without the desktop packages it recommends.
-      need g++-mingw-w64-x86-64-posix MinGW-w64 have x86_64-w64-mingw32-g++-posix
-      need googletest "GoogleTest's sources" test -f /usr/src/googletest/CMakeLists.txt
-      need wine Wine have wine
-      need wine64 "64-bit Wine" have_wine64
-      return ;;
-  esac
-  need g++ g++ have g++
-  case $target in
-    demo) ;;
-    package) need_package_tools ;;
-    bench)
-      # python3 runs the script the end-to-end figure is set beside.
-      need pkg-config pkg-config have pkg-config
-      need libbenchmark-dev "Google Benchmark" have_pc benchmark
-      need python3 python3 have python3 ;;
-    fuzz) need_clang ;;
-    *)
-      need_clang
-      need pkg-config pkg-config have pkg-config
-      need libgtest-dev GoogleTest have_pc gtest
-      need libgmock-dev GoogleMock have_pc gmock
-      need libvterm-dev libvterm have_pc vterm
-      need locales "the locale sources (for localedef)" have_locale_sources
-      need mandoc mandoc have mandoc
-      need groff-base groff have groff
-      need_package_tools ;;
-  esac
-}
-# need PACKAGE WHAT CHECK...
+# need TARGETS PACKAGE WHAT CHECK...: the Debian package PACKAGE, which a user of another
+# system knows as WHAT, is needed by each of TARGETS and is there when CHECK succeeds.
+# The targets named here are the ones there are.
 need() {
-  package=$1
-  what=$2
-  shift 2
+  for t in $1; do
+    case " $targets " in *" $t "*) ;; *) targets="$targets $t" ;; esac
+  done
+  case " $1 " in *" $target "*) ;; *) return 0 ;; esac
+  package=$2
+  what=$3
+  shift 3
   "$@" || { missing="$missing $package"; missing_what="$missing_what, $what"; }
 }
-need_clang() {
-  need clang clang have clang++
-  need libclang-rt-14-dev "clang's sanitizer and fuzzer run-times" have_clang_runtime fuzzer
-}
-# The package and its test need dpkg-shlibdeps and file (CPack runs both), where there is
-# dpkg at all.
-need_package_tools() {
-  if have dpkg; then
-    need dpkg-dev dpkg-shlibdeps have dpkg-shlibdeps
-    need file file have file
-  fi
+
+# Fills missing (the Debian packages) and missing_what (what a user of another system
+# looks for) with what the target needs and lacks: one line a package, naming the
+# targets that need it. `make test` runs every stage, so a stage's package names test.
+check() {
+  targets=""
+  missing=""
+  missing_what=""
+  need "demo test package bench fuzz windows windows-test clean" make make have make
+  need "demo test package bench fuzz windows windows-test" cmake CMake have cmake
+  need "demo test package bench fuzz windows windows-test" ninja-build Ninja have ninja
+  # The Windows stage runs the end-to-end suite of the Linux build against relevel.exe.
+  need "demo test package bench fuzz windows-test" g++ g++ have g++
+  # The sanitizer stage and the fuzz targets.
+  need "test fuzz" clang clang have clang++
+  need "test fuzz" libclang-rt-14-dev "clang's sanitizer and fuzzer run-times" \
+    have_clang_runtime fuzzer
+  need "test bench windows-test" pkg-config pkg-config have pkg-config
+  need "test windows-test" libgtest-dev GoogleTest have_pc gtest
+  need "test windows-test" libgmock-dev GoogleMock have_pc gmock
+  need "test windows-test" libvterm-dev libvterm have_pc vterm
+  need "test" locales "the locale sources (for localedef)" have_locale_sources
+  need "test" mandoc mandoc have mandoc
+  need "test" groff-base groff have groff
+  need "test package" dpkg-dev dpkg-shlibdeps have_or_no_dpkg dpkg-shlibdeps
+  need "test package" file file have_or_no_dpkg file
+  need "test" lintian lintian have_or_no_dpkg lintian
+  # python3 runs the script the end-to-end figure is set beside.
+  need "bench" libbenchmark-dev "Google Benchmark" have_pc benchmark
+  need "bench" python3 python3 have python3
+  # The Windows build: MinGW-w64 (posix threads) and GoogleTest's sources to build for
+  # it; its tests: 64-bit Wine, which runs headless without the desktop packages it
+  # recommends.
+  need "test windows windows-test" g++-mingw-w64-x86-64-posix MinGW-w64 \
+    have x86_64-w64-mingw32-g++-posix
+  need "test windows windows-test" googletest "GoogleTest's sources" \
+    test -f /usr/src/googletest/CMakeLists.txt
+  need "test windows-test" wine Wine have wine
+  need "test windows-test" wine64 "64-bit Wine" have_wine64
 }
 
 check
+case " $targets " in
+  *" $target "*) ;;
+  *)
+    echo "unknown target '$1'; the targets are:$targets" >&2
+    exit 2 ;;
+esac
+[ "${RELEVEL_SKIP_DEPS:-}" = 1 ] && exit 0
 [ -z "$missing" ] && exit 0
 missing_what=${missing_what#, }
 

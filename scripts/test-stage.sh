@@ -30,21 +30,85 @@ seconds=$(( $(date +%s) - start ))
 total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
 failed=$(sed -n 's/.*tests passed, \([0-9]*\) tests* failed out of.*/\1/p' "$log" | tail -n 1)
 skipped=$(grep -c '^ *[0-9]*/[0-9]* Test *#[0-9]*: .*\*\*\*Skipped' "$log")
+
+# Why the tests that did not run were skipped, one line a reason: GoogleTest's message
+# after "Skipped", or else the last line the test printed (ctest keeps every test's
+# output in LastTest.log).
+skip_reasons() {
+  sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" >"$build/skipped.txt"
+  awk -v list="$build/skipped.txt" '
+    BEGIN { while ((getline name < list) > 0) skipped[name] = 1 }
+    /^[0-9]+\/[0-9]+ Testing: / { name = substr($0, index($0, ": ") + 2); next }
+    /^Output:$/ { out = 1; after = 0; reason = ""; last = ""; getline; next }
+    /^<end of output>$/ {
+      if (out && name in skipped) print (reason != "" ? reason : last)
+      out = 0
+      next
+    }
+    out && after { reason = $0; after = 0 }
+    out && /: Skipped$/ { after = 1 }
+    out && NF && !/^\[  SKIPPED \]/ { last = $0 }
+  ' "$test_dir/Testing/Temporary/LastTest.log" | sort | uniq -c |
+    awk '{ n = $1; sub(/^ *[0-9]+ /, ""); print "  skipped: " $0 (n > 1 ? " (" n " tests)" : "") }'
+}
+
 if [ "$status" -eq 0 ] && [ -n "$total" ]; then
   line="$label: $(( total - skipped )) passed"
   [ "$skipped" -gt 0 ] && line="$line, $skipped skipped"
   echo "$line ($seconds s; log $log)"
+  [ "$skipped" -gt 0 ] && skip_reasons
   exit 0
 fi
 
 echo "$label: ${failed:-?} of ${total:-?} failed ($seconds s; log $log)"
-# The status line and output of each test that did not pass, then ctest's closing lines.
-awk '
-  /^[0-9]+% tests passed/ { tail = 1 }
-  tail { print; next }
+# Each test that did not pass: a heading with its name and how it ended, then its output
+# without GoogleTest's frame lines, source paths relative to the project; then ctest's
+# closing lines. ctest's own status line, padded with dots to the longest test name,
+# would wrap over several rows.
+awk -v root="$(pwd)/" '
+  function end_of_test() {
+    if (heading && !printed) print "(it printed nothing)"
+    heading = 0
+  }
+  /^[0-9]+% tests passed/ { end_of_test(); tail = 1; print "" }
+  tail { sub(/^\t/, "  "); print; next }
   /^ *Start +[0-9]+: / { show = 0; next }
-  /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { show = !/ Passed / && !/\*\*\*Skipped/ }
-  show { print }
+  /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+    end_of_test()
+    show = !/ Passed / && !/\*\*\*Skipped/
+    if (!show) next
+    line = $0
+    sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", line)
+    at = index(line, " ..")
+    name = at > 0 ? substr(line, 1, at - 1) : line
+    how = at > 0 ? substr(line, at) : ""
+    sub(/ +# GetParam\(\) = .*/, "", name)
+    sub(/^ \.+ */, "", how)
+    gsub(/\*\*\*/, " ", how)
+    gsub(/  +/, " ", how)
+    sub(/^ /, "", how)
+    sub(/ (sec)$/, " s", how)
+    sub(/ [0-9.]+ s$/, ",&", how)
+    print ""
+    if (length(name) + length(how) + 7 <= 80) print "--- " name " (" how ")"
+    else print "--- " name "\n    (" how ")"
+    heading = 1
+    printed = 0
+    blank = 0
+    next
+  }
+  !show { next }
+  /^\[(==========|----------|  PASSED  |  FAILED  | RUN      |       OK )\]/ { next }
+  /^Running main\(\) from / || /^Note: Google Test filter = / || /^ *[0-9]+ FAILED TESTS?$/ { next }
+  /^$/ { blank = 1; next }
+  {
+    while ((at = index($0, root)) > 0) $0 = substr($0, 1, at - 1) substr($0, at + length(root))
+    if (blank && printed) print ""
+    blank = 0
+    printed = 1
+    print
+  }
+  END { end_of_test() }
 ' "$log"
 # ctest itself may have failed before running anything (no tests found, a bad option).
 [ -n "$total" ] || tail -n 20 "$log"

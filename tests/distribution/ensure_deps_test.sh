@@ -1,6 +1,7 @@
 #!/bin/sh
 # scripts/ensure-deps.sh looks for the tools themselves: on a PATH that holds exactly the
-# tools given, with or without an apt-get, as root or not.   ensure_deps_test.sh SOURCE_DIR
+# tools given, with or without an apt-get, as root or not (an `id` of the test's own says
+# which, whoever runs it).   ensure_deps_test.sh SOURCE_DIR
 set -eu
 script=$1/scripts/ensure-deps.sh
 tmp=$(mktemp -d)
@@ -9,7 +10,15 @@ fail() { echo "FAIL: $*"; cat "$tmp/out"; exit 1; }
 sh=$(command -v sh)
 unset RELEVEL_SKIP_DEPS
 
-everything="make cmake ninja g++ clang++ pkg-config mandoc groff"
+windows_tools="x86_64-w64-mingw32-g++-posix wine wine64"
+everything="make cmake ninja g++ clang++ pkg-config mandoc groff $windows_tools"
+# Tools that need not be on this machine: they are only looked for.
+for tool in $windows_tools; do
+  printf '#!/bin/sh\nexit 0\n' >"$tmp/fake-$tool"
+done
+as_user() { printf '#!/bin/sh\necho 1000\n' >"$tmp/fake-id"; }
+as_root() { printf '#!/bin/sh\necho 0\n' >"$tmp/fake-id"; }
+as_user
 # run TARGET TOOLS...: ensure-deps for TARGET with only these tools (and the shell's
 # helpers) on PATH; its status, with its output in $tmp/out.
 run() {
@@ -33,23 +42,40 @@ run test $everything id || fail "all tools there, no apt"
 run demo make cmake ninja g++ id || fail "demo with the build tools"
 
 # Without apt-get it names what is missing, in Debian's names too, and the way past.
-if run test cmake g++ clang++ pkg-config mandoc groff id; then fail "went on without make"; fi
+if run test cmake g++ clang++ pkg-config mandoc groff $windows_tools id; then
+  fail "went on without make"
+fi
 grep -q "Missing: make, Ninja." "$tmp/out" || fail "no list of the missing tools"
 grep -q " make ninja-build)" "$tmp/out" || fail "no Debian names"
 export RELEVEL_SKIP_DEPS=1
 run test id || fail "RELEVEL_SKIP_DEPS=1 does not skip"
 unset RELEVEL_SKIP_DEPS
 
-# Not root: the exact apt-get line.
-printf '#!/bin/sh\necho 1000\n' >"$tmp/fake-id"
+# An unknown target is refused, with the targets there are, before anything is looked for.
+status=0
+run bogus $everything id || status=$?
+[ "$status" -eq 2 ] || fail "status $status for an unknown target"
+grep -q "unknown target 'bogus'; the targets are: demo test .*windows" "$tmp/out" ||
+  fail "no list of the targets"
+
+# Not root: the exact apt-get line, one for everything the target needs, the Windows
+# stage's packages too.
 printf '#!/bin/sh\nexit 0\n' >"$tmp/fake-apt-get"
 if run demo cmake g++ id apt-get; then fail "went on without make as a user"; fi
 grep -qx "Install them with: sudo apt-get install make ninja-build" "$tmp/out" ||
   fail "no apt-get line"
+if run test cmake ninja g++ clang++ pkg-config mandoc groff id apt-get; then
+  fail "went on without make and the Windows tools as a user"
+fi
+# (64-bit Wine is found by its file, which this machine may have.)
+windows_packages="g++-mingw-w64-x86-64-posix wine"
+[ -x /usr/lib/wine/wine64 ] || windows_packages="$windows_packages wine64"
+grep -qx "Install them with: sudo apt-get install make $windows_packages" "$tmp/out" ||
+  fail "not one apt-get line with the Windows stage's packages"
 
 # Root: apt-get installs (this one puts the tools on PATH, with pages of output), and the
 # script says so in one line.
-rm "$tmp/fake-id"
+as_root
 cat >"$tmp/fake-apt-get" <<FAKE
 #!/bin/sh
 echo "\$*" >>"$tmp/apt-calls"

@@ -30,3 +30,12 @@ done <"$tmp/commands"
 test_command=$(sed -n 2p "$tmp/commands")
 grep -qxF "$test_command" "$src/.ci/run" || fail ".ci/run does not run $test_command"
 [ "$(made .ci/run)" = test ] || fail ".ci/run runs make $(cat "$tmp/made")"
+
+# An unknown target is refused before make runs, with the targets there are.
+rm -f "$tmp/made"
+status=0
+(cd "$src" && PATH="$tmp/bin:$PATH" sh run.sh bogus) >"$tmp/out" 2>&1 || status=$?
+[ "$status" -eq 2 ] || { cat "$tmp/out"; fail "./run.sh bogus: status $status"; }
+grep -q "unknown target 'bogus'; the targets are: demo test " "$tmp/out" ||
+  { cat "$tmp/out"; fail "./run.sh bogus names no targets"; }
+[ ! -e "$tmp/made" ] || fail "./run.sh bogus ran make $(cat "$tmp/made")"
