@@ -19,6 +19,9 @@ case "${1:-}" in
 esac
 
 export WINEPREFIX="$prefix"
+# Wine names host files in the characters of the locale: in the C locale of a bare machine
+# a Windows name outside ASCII could not be made. The same UTF-8 locale for every run.
+export LC_ALL=C.UTF-8
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY

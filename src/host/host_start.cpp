@@ -4,6 +4,8 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "driver/main_sequence.h"
 #include "driver/run_state.h"
@@ -26,8 +28,9 @@ int run_relevel_on_host_console() {
     const TerminalFit fit = fit_terminal(1, resize_wait);
     if (!fit.fits) {
         restore_terminal_size(1, fit);
-        std::fprintf(stderr, "relevel: the terminal is %dx%d; it needs at least 80x25.\n",
-                     fit.size.columns, fit.size.rows);
+        const std::string text = too_small_text(
+            fit.size, multiplexer_from(std::getenv("TMUX"), std::getenv("STY")));
+        std::fputs(text.c_str(), stderr);
         return 1;
     }
 

@@ -55,6 +55,51 @@ TerminalFit fit_terminal(int fd, std::chrono::milliseconds wait) {
     return fit;
 }
 
+Multiplexer multiplexer_from(const char* tmux, const char* sty) {
+    if (tmux != nullptr && *tmux != '\0') return Multiplexer::tmux;
+    if (sty != nullptr && *sty != '\0') return Multiplexer::screen;
+    return Multiplexer::none;
+}
+
+std::string too_small_text(TerminalSize size, Multiplexer where) {
+    const bool short_of_rows = size.rows < screen_rows;
+    const bool short_of_columns = size.columns < screen_columns;
+    const std::string rows = std::to_string(screen_rows);
+    const std::string columns = std::to_string(screen_columns);
+    std::string text = "relevel: the terminal is " + std::to_string(size.columns) + "x" +
+                       std::to_string(size.rows) + "; it needs at least " + columns + "x" +
+                       rows + ".\n";
+    switch (where) {
+        case Multiplexer::tmux: {
+            // tmux gives a window its client's rows less the status line, and takes a
+            // size of its own for it with resize-window.
+            std::string command = "tmux resize-window";
+            if (short_of_columns) command += " -x " + columns;
+            if (short_of_rows) command += " -y " + rows;
+            std::string client = short_of_columns ? columns + " columns" : "";
+            if (short_of_rows) {
+                client += (client.empty() ? "" : " and ") + std::to_string(screen_rows + 1) +
+                          " rows when tmux's status line is on";
+            }
+            return text + "In tmux, run `" + command + "`, or use a terminal of at least\n" +
+                   client + ", then start relevel again.\n";
+        }
+        case Multiplexer::screen: {
+            std::string command = "screen -X ";
+            if (short_of_rows) {
+                command += "height " + rows;
+                if (short_of_columns) command += " " + columns;
+            } else {
+                command += "width " + columns;
+            }
+            return text + "In screen, run `" + command + "`, then start relevel again.\n";
+        }
+        case Multiplexer::none: break;
+    }
+    return text + "Make the window at least " + columns + "x" + rows +
+           ", then start relevel again.\n";
+}
+
 void restore_terminal_size(int fd, const TerminalFit& fit) {
     if (!fit.requested || fit.size == fit.original || current_size(fd) != fit.size) return;
     ask_for_size(fd, fit.original);

@@ -3,6 +3,7 @@
 // the window-size control that xterm-compatible terminals accept, and given its own size
 // back at the end.
 #include <chrono>
+#include <string>
 
 namespace relevel {
 
@@ -28,5 +29,16 @@ TerminalFit fit_terminal(int fd, std::chrono::milliseconds wait);
 // Asks the terminal for the size it had before fit_terminal, when that changed it and it
 // has kept the size it was given (a window the user has resized since stays as it is).
 void restore_terminal_size(int fd, const TerminalFit& fit);
+
+// Where the terminal that is too small runs: tmux and screen take no window-size control,
+// and their own commands resize their windows.
+enum class Multiplexer { none, tmux, screen };
+
+// Which one the environment says the program runs in: TMUX set, or else STY set.
+Multiplexer multiplexer_from(const char* tmux, const char* sty);
+
+// The refusal of a terminal smaller than 80x25, lines ending in a line end: its size, and
+// how to give it the rows and columns it lacks where it runs.
+std::string too_small_text(TerminalSize size, Multiplexer where);
 
 }  // namespace relevel

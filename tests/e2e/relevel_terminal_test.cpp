@@ -578,6 +578,25 @@ TEST_P(RelevelSmallTerminal, RunsInATerminalThatGrowsAndGivesItsSizeBack) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RelevelSmallTerminal,
                          ::testing::Values(std::pair{24, 80}, std::pair{25, 79}));
 
+// tmux (TMUX set) and screen (STY set) take no window-size control: the refusal names
+// their own command, and the status is still 1.
+TEST_F(RelevelTerminal, TheRefusalInTmuxOrScreenNamesItsResizeCommand) {
+    fs::path bbs = make_sample({"--users", "5"});
+    for (const auto& [name, command] :
+         std::vector<std::pair<std::string, std::string>>{
+             {"TMUX", "`tmux resize-window -y 25`"}, {"STY", "`screen -X height 25`"}}) {
+        SCOPED_TRACE(name);
+        RunOptions o;
+        o.rows = 24;
+        o.env[name] = "set";
+        auto t = start(bbs, o);
+        expect_exit(*t, 1);
+        EXPECT_THAT(stderr_text(), ::testing::StartsWith(
+                                       "relevel: the terminal is 80x24; it needs at least 80x25.\n"));
+        EXPECT_THAT(stderr_text(), HasSubstr(command));
+    }
+}
+
 // Ctrl-C typed at a prompt, and while a refusal waits: the run ends by the signal, the
 // terminal is restored and no file is written.
 class RelevelInterrupt : public RelevelTerminal,

@@ -166,5 +166,44 @@ TEST(TerminalSize, OutputThatIsNoTerminalFitsAndIsSentNothing) {
     close(p[0]);
 }
 
+// The refusal says how to grow the terminal where it runs: tmux and screen ignore the
+// window-size control, and their own commands name only what is lacking.
+TEST(TerminalSize, TheRefusalNamesTheFixOfTheTerminalAtHand) {
+    struct Case {
+        TerminalSize size;
+        Multiplexer where;
+        std::string advice;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {{24, 80}, Multiplexer::tmux,
+              "In tmux, run `tmux resize-window -y 25`, or use a terminal of at least\n"
+              "26 rows when tmux's status line is on, then start relevel again.\n"},
+             {{24, 70}, Multiplexer::tmux,
+              "In tmux, run `tmux resize-window -x 80 -y 25`, or use a terminal of at least\n"
+              "80 columns and 26 rows when tmux's status line is on, then start relevel again.\n"},
+             {{30, 70}, Multiplexer::tmux,
+              "In tmux, run `tmux resize-window -x 80`, or use a terminal of at least\n"
+              "80 columns, then start relevel again.\n"},
+             {{24, 80}, Multiplexer::screen,
+              "In screen, run `screen -X height 25`, then start relevel again.\n"},
+             {{24, 70}, Multiplexer::screen,
+              "In screen, run `screen -X height 25 80`, then start relevel again.\n"},
+             {{25, 70}, Multiplexer::screen,
+              "In screen, run `screen -X width 80`, then start relevel again.\n"},
+             {{24, 80}, Multiplexer::none,
+              "Make the window at least 80x25, then start relevel again.\n"}}) {
+        const std::string text = too_small_text(c.size, c.where);
+        EXPECT_EQ(text, "relevel: the terminal is " + std::to_string(c.size.columns) + "x" +
+                            std::to_string(c.size.rows) + "; it needs at least 80x25.\n" +
+                            c.advice);
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_LE(end - start, 79u) << text;
+    }
+    EXPECT_EQ(multiplexer_from("/tmp/tmux-0/default,1,0", "12.pts-1.host"), Multiplexer::tmux);
+    EXPECT_EQ(multiplexer_from(nullptr, "12.pts-1.host"), Multiplexer::screen);
+    EXPECT_EQ(multiplexer_from("", ""), Multiplexer::none);
+}
+
 }  // namespace
 }  // namespace relevel
