@@ -59,4 +59,9 @@ script -qec "$command >'$work/out' 2>'$work/err'" /dev/null <&3 >/dev/null || st
 exec 3>&-
 cat "$work/out"
 cat "$work/err" >&2
+# A program that failed without a word (killed, or ended by Wine before its main) is still
+# named, with its status.
+if [ "$status" -ne 0 ] && [ ! -s "$work/out" ] && [ ! -s "$work/err" ]; then
+  echo "wine-run.sh: $1 ended with status $status and printed nothing" >&2
+fi
 exit "$status"

@@ -40,7 +40,7 @@ int run_relevel_on_host_console() {
         RunState state(host.platform());
         status = run_with_error_trap(state, main_sequence);
         host.console.restore();
-        write_run_report(state, host.dos);
+        write_run_report(state, host.dos, host.console.shows_screen());
     }
     restore_terminal_size(1, fit);
     return status;

@@ -30,6 +30,8 @@ public:
     // Once a write has been given up, later writes send nothing: the output is taken to be
     // stalled for good, and the end of the run must not wait on it again.
     void write(std::string_view bytes) override;
+    // Whether a write has been given up.
+    bool abandoned() const { return abandoned_; }
 
 private:
     int fd_;

@@ -1,16 +1,39 @@
 #include "launch/run_report.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "host/output_sink.h"
+#include "host/report_placement.h"
+#include "host/terminal_size.h"
+#include "host/typed_charset.h"
 #include "platform/run_time_error.h"
 
 namespace relevel {
 
-void write_run_report(const RunState& state, const HostDos& dos) {
+namespace {
+
+// Whether two descriptors write to the same terminal.
+bool same_terminal(int a, int b) {
+    struct stat sa {}, sb {};
+    return isatty(a) == 1 && isatty(b) == 1 && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 &&
+           sa.st_rdev == sb.st_rdev;
+}
+
+}  // namespace
+
+void write_run_report(const RunState& state, const HostDos& dos, bool screen_shown) {
+    // The console draws on standard output; a line on the same terminal is placed so that
+    // the final screen stays whole.
+    std::optional<TerminalSize> screen;
+    if (screen_shown && same_terminal(STDOUT_FILENO, STDERR_FILENO))
+        screen = terminal_size_of(STDERR_FILENO);
+    const std::string bytes = placed_report(run_report_text(state, dos), screen,
+                                            codeset_is_utf8(locale_codeset()) ? "\xe2\x80\xa6" : "...");
     // A terminal whose output is stopped (Ctrl-S, a frozen link) would hold the end of the
     // run, one a signal has cut short too: on a terminal the line is left out when it
     // takes none of it for a second.
@@ -19,7 +42,7 @@ void write_run_report(const RunState& state, const HostDos& dos) {
                 terminal ? std::optional<std::chrono::milliseconds>(std::chrono::seconds(1))
                          : std::nullopt);
     try {
-        sink.write(run_report_line(state, dos) + "\n");
+        sink.write(bytes);
     } catch (const RunTimeError&) {
         // Standard error cannot be written: there is nowhere else to say it.
     }

@@ -69,6 +69,7 @@ void TerminalConsole::restore() noexcept {
         if (!handed_back_ && (framed_once_ || dirty_)) {
             frame();
             renderer_.reset_attributes();
+            shows_screen_ = !sink_.abandoned();
         }
     } catch (...) {
         // The terminal cannot be written; its settings are still put back.

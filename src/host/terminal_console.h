@@ -59,6 +59,9 @@ public:
     // nothing. Safe to call more than once and never throws; the main program calls it on
     // every way out, the destructor once more.
     void restore() noexcept;
+    // Whether restore() left the final screen on the terminal: it had drawn it, the
+    // terminal was not handed back to the shell, and its last frame went out whole.
+    bool shows_screen() const { return shows_screen_; }
 
     const TerminalRenderer& renderer() const { return renderer_; }
 
@@ -92,6 +95,7 @@ private:
     bool is_terminal_ = false;
     termios saved_{};
     bool restored_ = false;
+    bool shows_screen_ = false;
     bool raw_ = false;          // the console's settings are in force on the terminal
     bool handed_back_ = false;  // stopped, the terminal was given back to the shell
     bool input_ended_ = false;  // input that is not a terminal has run out

@@ -13,13 +13,6 @@
 namespace relevel {
 namespace {
 
-// The size of the terminal on fd; zero when fd is not one or does not know its size.
-TerminalSize current_size(int fd) {
-    winsize size{};
-    if (isatty(fd) != 1 || ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
-    return {size.ws_row, size.ws_col};
-}
-
 bool big_enough(TerminalSize s) { return s.rows >= screen_rows && s.columns >= screen_columns; }
 
 // Sends the window-size control; false when the terminal took none of it.
@@ -39,9 +32,15 @@ bool ask_for_size(int fd, TerminalSize s) {
 
 }  // namespace
 
+TerminalSize terminal_size_of(int fd) {
+    winsize size{};
+    if (isatty(fd) != 1 || ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+    return {size.ws_row, size.ws_col};
+}
+
 TerminalFit fit_terminal(int fd, std::chrono::milliseconds wait) {
     TerminalFit fit;
-    fit.original = fit.size = current_size(fd);
+    fit.original = fit.size = terminal_size_of(fd);
     if (fit.size == TerminalSize{} || big_enough(fit.size)) return fit;
     const TerminalSize wanted{std::max(fit.size.rows, screen_rows),
                               std::max(fit.size.columns, screen_columns)};
@@ -49,7 +48,7 @@ TerminalFit fit_terminal(int fd, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (fit.requested && !big_enough(fit.size) && std::chrono::steady_clock::now() < deadline) {
         poll(nullptr, 0, 10);
-        fit.size = current_size(fd);
+        fit.size = terminal_size_of(fd);
     }
     fit.fits = big_enough(fit.size);
     return fit;
@@ -101,7 +100,7 @@ std::string too_small_text(TerminalSize size, Multiplexer where) {
 }
 
 void restore_terminal_size(int fd, const TerminalFit& fit) {
-    if (!fit.requested || fit.size == fit.original || current_size(fd) != fit.size) return;
+    if (!fit.requested || fit.size == fit.original || terminal_size_of(fd) != fit.size) return;
     ask_for_size(fd, fit.original);
 }
 

@@ -21,6 +21,9 @@ struct TerminalFit {
     bool requested = false;   // a resize was asked for
 };
 
+// The size of the terminal on fd; zero when fd is not one or does not know its size.
+TerminalSize terminal_size_of(int fd);
+
 // When fd is a terminal smaller than 80x25, asks it for 80 columns by 25 rows (never fewer
 // than it has) with CSI 8;rows;columns t and waits up to `wait` for its size to reach
 // that; the result says whether it fits then.

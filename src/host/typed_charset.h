@@ -41,4 +41,7 @@ private:
 // The character set of the locale in force (after setlocale(LC_ALL, "")).
 std::string locale_codeset();
 
+// Whether a character set name (as nl_langinfo(CODESET) gives it) is UTF-8.
+bool codeset_is_utf8(std::string_view codeset);
+
 }  // namespace relevel

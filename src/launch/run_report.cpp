@@ -1,6 +1,7 @@
 #include "launch/run_report.h"
 
 #include "driver/run_state.h"
+#include "launch/report_text.h"
 #include "errors/program_end.h"
 #include "terminal_screen/cp437.h"
 #include "hosted_dos/host_dos.h"
@@ -45,26 +46,33 @@ const char* runtime_cause(int16_t number) {
     }
 }
 
-}  // namespace
+// A host file a DOS name led to, marked in the line: it keeps the folder of the name's
+// drive (or the current one) and the name's own components.
+std::string file_path(const HostDos& dos, const std::string& host_path, std::string_view dos_name) {
+    return marked_path(dos.shown_path(host_path), parse_dos_name(dos_name).components.size() + 1);
+}
 
-std::string not_found_where(const HostDos& dos, std::string_view dos_name) {
+// A folder, marked in the line: it keeps its own name.
+std::string folder_path(const HostDos& dos, const std::string& host_path) {
+    return marked_path(dos.shown_path(host_path), 1);
+}
+
+std::string marked_not_found_where(const HostDos& dos, std::string_view dos_name) {
     const DosNameRules& names = dos.names();
     const DosName name = parse_dos_name(dos_name);
     const char drive = name.drive != 0 ? name.drive : names.current_drive();
     const char letter = drive != 0 ? drive : 'C';
-    const std::string dir = dos.shown_path(names.current_dir());
+    const std::string dir = folder_path(dos, names.current_dir());
     if (names.root_is_guessed(name)) {
         return " under " + dir + " or a folder above it (RELEVEL_DRIVE_" + letter +
                " names the folder of drive " + letter + ":)";
     }
     if (name.rooted || (name.drive != 0 && name.drive != names.current_drive())) {
         if (std::optional<std::string> root = names.drive_root(letter))
-            return " on drive " + std::string(1, letter) + ": (" + dos.shown_path(*root) + ")";
+            return " on drive " + std::string(1, letter) + ": (" + folder_path(dos, *root) + ")";
     }
     return " in " + dir;
 }
-
-namespace {
 
 // What the records written so far mean for the other names of the file.
 std::string links_note(const DosNotes& notes) {
@@ -99,7 +107,7 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
     if (!notes.rivals.empty()) {
         std::string text = name + " could be any of";
         for (std::size_t i = 0; i < notes.rivals.size(); ++i)
-            text += (i == 0 ? " " : ", ") + dos.shown_path(notes.rivals[i]);
+            text += (i == 0 ? " " : ", ") + file_path(dos, notes.rivals[i], notes.dos_name);
         if (notes.rivals_drive == 0)
             return text +
                    "; nothing changed -- DOS cannot tell their names apart; move all but one away";
@@ -112,20 +120,18 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
                "nothing changed";
     }
     if (!notes.name_found)
-        return name + ": not found" + not_found_where(dos, notes.dos_name) +
+        return name + ": not found" + marked_not_found_where(dos, notes.dos_name) +
                "; nothing changed";
     if (!notes.written_path.empty() && !user_file_refusal(state).empty()) {
-        return dos.shown_path(notes.written_path) + ": " + user_file_refusal(state) +
-               "; nothing changed";
+        return file_path(dos, notes.written_path, notes.dos_name) + ": " +
+               user_file_refusal(state) + "; nothing changed";
     }
     return "nothing changed: " + cp437_text_to_utf8(state.screen.message_line);
 }
 
-}  // namespace
-
-std::string run_report_line(const RunState& state, const HostDos& dos) {
+std::string marked_report(const RunState& state, const HostDos& dos) {
     const DosNotes& notes = dos.notes();
-    const std::string user_file = dos.shown_path(notes.written_path);
+    const std::string user_file = file_path(dos, notes.written_path, notes.dos_name);
     std::string line = "relevel: ";
     if (state.exit_status == exit_status::converted) {
         if (state.modified_count == 0)
@@ -145,8 +151,9 @@ std::string run_report_line(const RunState& state, const HostDos& dos) {
         return line;
     }
     if (state.ecode > 0) {
-        const std::string subject = !notes.host_path.empty() ? dos.shown_path(notes.host_path)
-                                                             : cp437_text_to_utf8(notes.dos_name);
+        const std::string subject = !notes.host_path.empty()
+                                        ? file_path(dos, notes.host_path, notes.dos_name)
+                                        : cp437_text_to_utf8(notes.dos_name);
         return line + subject + ": " + ecode_cause(state.ecode, dos) + " (ECode " +
                std::to_string(state.ecode) + ")" + modified_before(state, notes);
     }
@@ -154,6 +161,20 @@ std::string run_report_line(const RunState& state, const HostDos& dos) {
     if (!state.error_context.empty()) line += " (" + cp437_text_to_utf8(state.error_context) + ")";
     if (const char* cause = runtime_cause(state.error_number)) line += std::string(": ") + cause;
     return line + modified_before(state, notes);
+}
+
+}  // namespace
+
+std::string not_found_where(const HostDos& dos, std::string_view dos_name) {
+    return ReportText(marked_not_found_where(dos, dos_name)).whole();
+}
+
+std::string run_report_line(const RunState& state, const HostDos& dos) {
+    return run_report_text(state, dos).whole();
+}
+
+ReportText run_report_text(const RunState& state, const HostDos& dos) {
+    return ReportText(marked_report(state, dos));
 }
 
 }  // namespace relevel

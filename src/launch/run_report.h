@@ -2,9 +2,12 @@
 // The one line relevel writes on standard error once program_end has left the final
 // screen: the host file the run changed, or meant and left alone, and how the run ended,
 // in plain words. Nothing of it reaches the 80x25 screen before the end. Each host writes
-// the line its own way (host/run_report.cpp, winhost/win_run_report.cpp).
+// the line its own way (host/run_report.cpp, winhost/win_run_report.cpp): where it goes
+// is the host's, its words are run_report_text's.
 #include <string>
 #include <string_view>
+
+#include "launch/report_text.h"
 
 namespace relevel {
 
@@ -16,13 +19,19 @@ class HostDos;
 // that names it, or a mapped drive's folder.
 std::string not_found_where(const HostDos& dos, std::string_view dos_name);
 
-// The line, without its line end, for the run that ended in state over dos.
+// The line for the run that ended in state over dos, its host paths marked so that it can
+// be shortened to fit a row.
+ReportText run_report_text(const RunState& state, const HostDos& dos);
+// The same line whole, without its line end.
 std::string run_report_line(const RunState& state, const HostDos& dos);
 
-// Writes the line and a line end to standard error, as the host does it: on POSIX, on a
-// terminal that takes none of it within a second (its output stopped) the line is left
-// out; on Windows, as wide characters to a console and as UTF-8 to a file or a pipe.
-// Defined by each host.
-void write_run_report(const RunState& state, const HostDos& dos);
+// Writes the line and a line end to standard error, as the host does it. screen_shown:
+// the console's final screen stands on its terminal (it was drawn there and the terminal
+// was not handed back to the shell), so that a line on the same terminal must leave it
+// whole. On POSIX that line goes below the screen or on its row 24, shortened to fit the
+// row, and one the terminal takes none of within a second (its output stopped) is left
+// out; elsewhere it is written whole. On Windows, as wide characters to a console and
+// as UTF-8 to a file or a pipe. Defined by each host.
+void write_run_report(const RunState& state, const HostDos& dos, bool screen_shown);
 
 }  // namespace relevel

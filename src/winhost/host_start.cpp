@@ -27,7 +27,7 @@ int run_relevel_on_host_console() {
     RunState state(host.platform());
     const int status = run_with_error_trap(state, main_sequence);
     host.console.restore();
-    write_run_report(state, host.dos);
+    write_run_report(state, host.dos, /*screen_shown=*/true);
     return status;
 }
 

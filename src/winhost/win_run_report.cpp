@@ -8,7 +8,8 @@
 
 namespace relevel {
 
-void write_run_report(const RunState& state, const HostDos& dos) {
+// The line goes where the console's cursor stands after the run, whole.
+void write_run_report(const RunState& state, const HostDos& dos, bool /*screen_shown*/) {
     const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
     DWORD mode = 0;

@@ -27,7 +27,15 @@ void WinTones::play(int frequency_hz, int ticks) {
                        Beep(static_cast<DWORD>(frequency_hz), ms);
         if (!sounded) console_.bell();
     }
-    std::this_thread::sleep_until(start + std::chrono::microseconds(std::llround(span * 1e6)));
+    // One sleep may end before the time asked (Sleep counts whole milliseconds, and wakes
+    // early where the clock runs coarse or the machine is loaded): the tone lasts until the
+    // clock says it has.
+    const auto end = start + std::chrono::microseconds(std::llround(span * 1e6));
+    for (auto now = std::chrono::steady_clock::now(); now < end;
+         now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(
+            end - now, std::chrono::milliseconds(1)));
+    }
 }
 
 }  // namespace relevel

@@ -1,7 +1,7 @@
 #pragma once
-// Tones through Beep. play() returns only when the full duration has passed, also where
-// Beep returns at once (no sound device) or cannot sound the frequency (outside
-// 37-32767 Hz), when the console's bell stands in for the tone.
+// Tones through Beep. play() returns only when the full duration has passed by the steady
+// clock, also where Beep returns at once (no sound device) or cannot sound the frequency
+// (outside 37-32767 Hz), when the console's bell stands in for the tone.
 #include "platform/console.h"
 #include "platform/tones.h"
 

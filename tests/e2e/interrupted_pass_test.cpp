@@ -113,7 +113,7 @@ protected:
     std::unique_ptr<PtyTerminal> start_pass() {
         RunOptions options;
         options.cwd = bbs;
-        options.stderr_path = tmp.path() / "stderr";  // the line after the run would scroll the screen
+        options.stderr_path = tmp.path() / "stderr";  // the line after the run, whole
         auto t = std::make_unique<PtyTerminal>(relevel_binary, options);
         EXPECT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
         t->type(old_level + "\r");

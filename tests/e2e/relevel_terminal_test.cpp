@@ -82,8 +82,8 @@ protected:
         return dir;
     }
 
-    // Standard error goes to a file of its own unless capture_stderr is false: the line
-    // after the run would otherwise stand below the final screen, or scroll it.
+    // Standard error goes to a file of its own unless capture_stderr is false, so that the
+    // line after the run can be read whole; on the terminal it would be fitted to a row.
     // Under Wine (see wine_build) relevel.exe runs as plain `wine relevel.exe`, with the
     // same arguments, as the user it runs as.
     std::unique_ptr<PtyTerminal> start(const fs::path& cwd, RunOptions options = {}) {
@@ -420,6 +420,161 @@ TEST_F(RelevelTerminal, TheLineAfterTheRunStandsBelowTheFinalScreen) {
     EXPECT_EQ(t->row_text(25, 1, 1), "╚");
     EXPECT_EQ(t->row_text(10, 20, 49), old_prompt);
 }
+
+// Every kind of end, in a terminal of 25 rows and in a taller one: the line after the run
+// leaves the final screen's frame whole and nothing scrolls. At 25 rows it replaces row
+// 24, cleared to its end, in at most 79 columns (a long host path shortened in the
+// middle, the words cut at the end), and the cursor waits on row 25 for the prompt; in a
+// taller terminal it stands whole on row 26, below the screen.
+struct EndCase {
+    const char* name;
+    std::function<void(const fs::path& bbs)> spoil;
+    std::vector<Step> steps;
+    int status;
+    // The whole line, from the BBS folder and the number of records that match.
+    std::function<std::string(const fs::path& bbs, int matched)> line;
+    // What the line keeps when it is shortened to 79 columns; {} stands for the number.
+    std::vector<std::string> kept;
+    bool drop_root = false;
+    bool stdin_from_a_folder = false;  // reading it fails: a run-time error
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+using TerminalRows = std::pair<int, int>;  // rows, columns
+
+class RelevelFinalScreen
+    : public RelevelTerminal,
+      public ::testing::WithParamInterface<std::tuple<EndCase, TerminalRows>> {};
+
+std::size_t columns_of(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string without_trailing_spaces(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+TEST_P(RelevelFinalScreen, KeepsItsFrameBesideTheLineAfterTheRun) {
+    const auto& [c, size] = GetParam();
+    const auto [rows, columns] = size;
+    // A folder deep enough that the line of most ends is longer than 80 columns.
+    const fs::path bbs = tmp.path() / "home-of-a-sysop-with-a-long-name" / "dos" / "C" / "WC30";
+    ToolResult made = run_tool(sample_bbs_binary, {"--users", "40", bbs.string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    Bytes expected = fakes::read_file(bbs / "ALLUSERS.DAT");
+    const int matched = expected_conversion(expected, "DONOR", "PATRON");
+    if (c.spoil) c.spoil(bbs);
+    capture_stderr = false;
+    RunOptions o;
+    o.rows = rows;
+    o.columns = columns;
+    o.drop_root = c.drop_root;
+    if (c.stdin_from_a_folder) o.stdin_path = tmp.path();
+    auto t = start(bbs, o);
+    ASSERT_NO_FATAL_FAILURE(play(*t, c.steps));
+    expect_exit(*t, c.status, 30s);
+
+    EXPECT_EQ(t->row_text(1, 1, 79), "╔" + repeat("═", 77) + "╗") << t->dump();
+    for (int row = 2; row <= 23; ++row) {
+        const std::string side = row == 5 ? "╠" : "║";
+        EXPECT_EQ(t->row_text(row, 1, 1), side) << "row " << row << "\n" << t->dump();
+    }
+    EXPECT_EQ(t->row_text(25, 1, 79), "╚" + repeat("═", 77) + "╝") << t->dump();
+
+    const std::string whole = c.line(bbs, matched);
+    const int line_row = rows > 26 ? 26 : 24;
+    const std::size_t width = rows > 26 ? static_cast<std::size_t>(columns) : 79;
+    const std::string shown = without_trailing_spaces(t->row_text(line_row, 1, columns));
+    if (columns_of(whole) <= width) {
+        EXPECT_EQ(shown, whole) << t->dump();
+    } else {
+        EXPECT_LE(columns_of(shown), width) << t->dump();
+        EXPECT_THAT(shown, HasSubstr("\u2026"));
+        for (std::string kept : c.kept) {
+            if (const std::size_t at = kept.find("{}"); at != std::string::npos)
+                kept.replace(at, 2, std::to_string(matched));
+            EXPECT_THAT(shown, HasSubstr(kept)) << t->dump();
+        }
+    }
+    if (line_row == 26) {
+        EXPECT_EQ(t->row_text(24, 1, 1), "║") << "the screen's own row 24 stays\n" << t->dump();
+    }
+    EXPECT_EQ(t->cursor_row(), line_row + 1) << t->dump();
+    EXPECT_EQ(t->cursor_column(), 1);
+}
+
+// A shortened user file keeps its drive folder and its name.
+const std::string drive_folder = "/C/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RelevelFinalScreen,
+    ::testing::Combine(
+        ::testing::Values(
+            EndCase{"Summary", nullptr,
+                    {answer(old_asked, "DONOR\r"), answer(new_asked, "PATRON\r "),
+                     {18, " user records modified.", 0, ""}},
+                    0,
+                    [](const fs::path& bbs, int matched) {
+                        return "relevel: " + shown_path(bbs / "ALLUSERS.DAT") + ": " +
+                               std::to_string(matched) + " user records modified";
+                    },
+                    {drive_folder, "/ALLUSERS.DAT: {} user records modified"}},
+            EndCase{"RefusedAnswer", nullptr,
+                    {answer(old_asked, "\r"), {12, "No level specified -- nothing done.", -1, " "}},
+                    1,
+                    [](const fs::path&, int) {
+                        return std::string("relevel: nothing changed: No level specified -- nothing done.");
+                    },
+                    {}},
+            EndCase{"MissingUserFile",
+                    [](const fs::path& bbs) { fs::remove(bbs / "ALLUSERS.DAT"); },
+                    {{22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info.", -1, " "}},
+                    1,
+                    [](const fs::path& bbs, int) {
+                        return "relevel: C:\\WC30\\ALLUSERS.DAT: not found under " +
+                               shown_path(bbs) +
+                               " or a folder above it (RELEVEL_DRIVE_C names the folder of drive "
+                               "C:); nothing changed";
+                    },
+                    {"relevel: C:\\WC30\\ALLUSERS.DAT: not found under /"}},
+            EndCase{"ECode",
+                    [](const fs::path& bbs) {
+                        fs::permissions(bbs / "ALLUSERS.DAT", fs::perms::owner_read |
+                                                                  fs::perms::group_read |
+                                                                  fs::perms::others_read);
+                    },
+                    {answer(old_asked, "DONOR\r"), answer(new_asked, "PATRON\r ")},
+                    2,
+                    [](const fs::path& bbs, int) {
+                        return "relevel: " + shown_path(bbs / "ALLUSERS.DAT") +
+                               ": read-only or permission denied (ECode 261); nothing changed";
+                    },
+                    {drive_folder, "/ALLUSERS.DAT: read-only or permission denied (ECode 261)"},
+                    true},
+            // Row 24 held the DOS version line: none of it is left beside the line.
+            EndCase{"CtrlC", nullptr, {answer(old_asked, "\x03")}, 130,
+                    [](const fs::path&, int) {
+                        return std::string("relevel: ended by signal 2; nothing changed");
+                    },
+                    {}},
+            // After the error trap's 15-second notice, which no key can cut short here.
+            EndCase{"RunTimeError", nullptr, {}, 2,
+                    [](const fs::path&, int) {
+                        return std::string(
+                            "relevel: run-time error 57 (ERROR reading SECLEVEL.DAT): the "
+                            "terminal could not be written or read; nothing changed");
+                    },
+                    {"relevel: run-time error 57 (ERROR reading SECLEVEL.DAT): the terminal"},
+                    false, true}),
+        ::testing::Values(TerminalRows{25, 80}, TerminalRows{30, 120})),
+    [](const auto& info) {
+        const TerminalRows size = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.second) +
+               "x" + std::to_string(size.first);
+    });
 
 // A BBS folder that can be searched but not listed (mode 711 for others; here for its
 // owner too): the files are found by their exact names, and the user file converts.

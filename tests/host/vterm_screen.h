@@ -1,5 +1,6 @@
 #pragma once
-// A real terminal emulator (libvterm) at 80x25, fed with what the host console sends.
+// A real terminal emulator (libvterm), 80x25 unless told otherwise, fed with what the host
+// console sends.
 #include <vterm.h>
 
 #include <string_view>
@@ -19,7 +20,8 @@ struct ShownCell {
 
 class VtermScreen {
 public:
-    explicit VtermScreen(bool utf8 = true) : vt_(vterm_new(screen_rows, screen_columns)) {
+    explicit VtermScreen(bool utf8 = true, int rows = screen_rows, int columns = screen_columns)
+        : vt_(vterm_new(rows, columns)) {
         vterm_set_utf8(vt_, utf8 ? 1 : 0);
         screen_ = vterm_obtain_screen(vt_);
         vterm_screen_reset(screen_, 1);

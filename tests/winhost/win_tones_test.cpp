@@ -17,7 +17,8 @@ double seconds_since(steady_clock::time_point start) {
 }
 
 // Beep returns at once where no tone can sound (as under Wine); play() still lasts the
-// tone's two ticks, so that two tones in a row are two.
+// tone's two ticks, so that two tones in a row are two: by the clock, to the microsecond,
+// although a sleep of Windows (and Wine's, the more under load) may end before its time.
 TEST(WinTones, ShowsTheScreenFirstAndLastsTheFullDuration) {
     struct Case {
         int frequency;
@@ -31,7 +32,7 @@ TEST(WinTones, ShowsTheScreenFirstAndLastsTheFullDuration) {
         WinTones tones(console);
         auto start = steady_clock::now();
         tones.play(c.frequency, 2);
-        EXPECT_GE(seconds_since(start), 2 * clock_tick_seconds - 0.002);
+        EXPECT_GE(seconds_since(start), 2 * clock_tick_seconds);
         EXPECT_EQ(console.presents, 1);
         if (c.bells) {
             EXPECT_EQ(console.bells, *c.bells);
