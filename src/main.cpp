@@ -40,7 +40,9 @@ constexpr const char* help_text =
     "\n"
     "Options:\n"
     "  -h, --help     show this text\n"
-    "  -V, --version  show the version and the licence\n";
+    "  -V, --version  show the version and the licence\n"
+    "\n"
+    "See relevel(1) for more, or README.txt beside the Windows programs.\n";
 
 }  // namespace
 

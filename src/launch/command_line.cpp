@@ -48,16 +48,55 @@ int usage_error(std::string_view program, std::string_view message) {
     return usage_status;
 }
 
+std::optional<int> read_command_line(std::string_view program, int argc, char** argv,
+                                     std::span<const LongOption> options, std::string_view help,
+                                     CommandLine& line) {
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (options_ended || arg == "-" || !arg.starts_with("-")) {
+            line.operands.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (is_help_option(arg)) return write_stdout(program, help);
+        if (is_version_option(arg)) return write_stdout(program, version_text(program));
+        const std::size_t equals = arg.find('=');
+        const std::string_view name = arg.starts_with("--") ? arg.substr(2, equals - 2) : "";
+        const LongOption* known = nullptr;
+        for (const LongOption& o : options)
+            if (!name.empty() && o.name == name) known = &o;
+        if (known == nullptr && (name == "help" || name == "version"))
+            return usage_error(program, "option '--" + std::string(name) + "' takes no value");
+        if (known == nullptr) {
+            const std::string_view shown = arg.starts_with("--") ? arg.substr(0, equals) : arg;
+            return usage_error(program, naming("unknown option", shown));
+        }
+        std::string value;
+        if (equals != std::string_view::npos) {
+            if (!known->takes_value)
+                return usage_error(program, "option '--" + std::string(name) + "' takes no value");
+            value = arg.substr(equals + 1);
+        } else if (known->takes_value) {
+            if (i + 1 >= argc)
+                return usage_error(program, "option '--" + std::string(name) + "' needs a value");
+            value = argv[++i];
+        }
+        line.options.emplace_back(name, std::move(value));
+    }
+    return std::nullopt;
+}
+
 std::optional<int> handle_no_argument_command_line(std::string_view program, int argc,
                                                    char** argv, std::string_view help) {
-    if (argc < 2) return std::nullopt;
-    const std::string_view arg = argv[1];
-    if (argc == 2 && is_help_option(arg)) return write_stdout(program, help);
-    if (argc == 2 && is_version_option(arg)) return write_stdout(program, version_text(program));
-    if (argc > 2 && (is_help_option(arg) || is_version_option(arg)))
-        return usage_error(program, naming("unexpected argument", argv[2]));
-    if (arg.starts_with("-") && arg != "-") return usage_error(program, naming("unknown option", arg));
-    return usage_error(program, naming("unexpected argument", arg));
+    CommandLine line;
+    if (auto status = read_command_line(program, argc, argv, {}, help, line)) return status;
+    if (!line.operands.empty())
+        return usage_error(program, naming("unexpected argument", line.operands.front()));
+    return std::nullopt;
 }
 
 }  // namespace relevel

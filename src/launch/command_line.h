@@ -1,10 +1,15 @@
 #pragma once
-// The command-line conventions of relevel and its tools: -h/--help and -V/--version, a
-// bad argument named on standard error with a pointer to --help (status 2), and standard
-// output that is checked, so that a write that fails is an error (status 2).
+// The command-line conventions of relevel and its tools, those of getopt_long: long
+// options as `--name value` or `--name=value`, options and operands in any order, `--`
+// ending the options; -h/--help and -V/--version acted on where they are met, whatever
+// follows; a bad argument named on standard error with a pointer to --help (status 2);
+// and standard output that is checked, so that a write that fails is an error (status 2).
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace relevel {
 
@@ -23,9 +28,29 @@ int write_stdout(std::string_view program, std::string_view text);
 // Prints "PROGRAM: MESSAGE" and "Try 'PROGRAM --help'." on standard error; gives 2.
 int usage_error(std::string_view program, std::string_view message);
 
+// A long option a program takes besides --help and --version.
+struct LongOption {
+    std::string_view name;  // without the leading --
+    bool takes_value;
+};
+
+struct CommandLine {
+    std::vector<std::pair<std::string, std::string>> options;  // name, value ("" for none)
+    std::vector<std::string> operands;                         // in their order
+};
+
+// Reads argv with the conventions above into `line`. Gives nullopt when the program is to
+// run with it, or the exit status once the help text (help) or the version text has been
+// written, or a usage error (an unknown option, a missing value, a value for an option
+// that takes none) reported; options are taken in order, so an error met before --help
+// is reported instead.
+std::optional<int> read_command_line(std::string_view program, int argc, char** argv,
+                                     std::span<const LongOption> options, std::string_view help,
+                                     CommandLine& line);
+
 // For a program that takes no arguments but the help and version options: nullopt when it
 // was given none, so that it runs; otherwise the exit status after the help text, the
-// version text or the usage error.
+// version text or the usage error, which names the first operand ("unexpected argument").
 std::optional<int> handle_no_argument_command_line(std::string_view program, int argc,
                                                    char** argv, std::string_view help);
 

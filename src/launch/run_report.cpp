@@ -129,6 +129,15 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
     return "nothing changed: " + cp437_text_to_utf8(state.screen.message_line);
 }
 
+std::string marked_ecode_failure(const RunState& state, const HostDos& dos) {
+    const DosNotes& notes = dos.notes();
+    const std::string subject = !notes.host_path.empty()
+                                    ? file_path(dos, notes.host_path, notes.dos_name)
+                                    : cp437_text_to_utf8(notes.dos_name);
+    return subject + ": " + ecode_cause(state.ecode, dos) + " (ECode " +
+           std::to_string(state.ecode) + ")";
+}
+
 std::string marked_report(const RunState& state, const HostDos& dos) {
     const DosNotes& notes = dos.notes();
     const std::string user_file = file_path(dos, notes.written_path, notes.dos_name);
@@ -150,13 +159,8 @@ std::string marked_report(const RunState& state, const HostDos& dos) {
         if (state.modified_count > 0) line += "; run relevel again with the same answers";
         return line;
     }
-    if (state.ecode > 0) {
-        const std::string subject = !notes.host_path.empty()
-                                        ? file_path(dos, notes.host_path, notes.dos_name)
-                                        : cp437_text_to_utf8(notes.dos_name);
-        return line + subject + ": " + ecode_cause(state.ecode, dos) + " (ECode " +
-               std::to_string(state.ecode) + ")" + modified_before(state, notes);
-    }
+    if (state.ecode > 0)
+        return line + marked_ecode_failure(state, dos) + modified_before(state, notes);
     line += "run-time error " + std::to_string(state.error_number);
     if (!state.error_context.empty()) line += " (" + cp437_text_to_utf8(state.error_context) + ")";
     if (const char* cause = runtime_cause(state.error_number)) line += std::string(": ") + cause;
@@ -167,6 +171,10 @@ std::string marked_report(const RunState& state, const HostDos& dos) {
 
 std::string not_found_where(const HostDos& dos, std::string_view dos_name) {
     return ReportText(marked_not_found_where(dos, dos_name)).whole();
+}
+
+std::string ecode_failure_text(const RunState& state, const HostDos& dos) {
+    return ReportText(marked_ecode_failure(state, dos)).whole();
 }
 
 std::string run_report_line(const RunState& state, const HostDos& dos) {

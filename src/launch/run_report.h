@@ -19,6 +19,11 @@ class HostDos;
 // that names it, or a mapped drive's folder.
 std::string not_found_where(const HostDos& dos, std::string_view dos_name);
 
+// A failed file-layer call (state.ecode above 0) in words, as the line gives it: the host
+// file, or the DOS name when none was found, then the cause and the ECode:
+// "PATH: CAUSE (ECode N)".
+std::string ecode_failure_text(const RunState& state, const HostDos& dos);
+
 // The line for the run that ended in state over dos, its host paths marked so that it can
 // be shortened to fit a row.
 ReportText run_report_text(const RunState& state, const HostDos& dos);

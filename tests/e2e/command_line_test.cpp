@@ -1,6 +1,7 @@
-// The command-line conventions relevel, wclevels and sample-bbs share: -h/--help within 79
-// columns, -V/--version with the licence, a bad argument named with a pointer to --help
-// and status 2, and status 2 with a message when standard output cannot be written.
+// The command-line conventions relevel, wclevels and sample-bbs share, getopt_long's:
+// -h/--help within 79 columns and naming the manual, -V/--version with the licence, both
+// acted on whatever follows; a bad argument named with a pointer to --help and status 2,
+// and status 2 with a message when standard output cannot be written.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,10 @@ const std::string full_error = "{}: cannot write to standard output: No space le
 const std::vector<Case> cases = {
     {"LongHelp", {"--help"}, 0, "usage: {} ", "", false},
     {"ShortHelp", {"-h"}, 0, "usage: {} ", "", false},
+    {"HelpWithMoreAfterIt", {"--help", "extra", "--bogus"}, 0, "usage: {} ", "", false},
+    {"VersionWithMoreAfterIt", {"-V", "extra"}, 0, version_start, "", false},
+    {"UnknownOptionBeforeHelp", {"--bogus", "--help"}, 2, "", "{}: unknown option '--bogus'\n" + try_help, false},
+    {"HelpWithAValue", {"--help=yes"}, 2, "", "{}: option '--help' takes no value\n" + try_help, false},
     {"LongVersion", {"--version"}, 0, version_start, "", false},
     {"ShortVersion", {"-V"}, 0, version_start, "", false},
     {"UnknownOption", {"--bogus"}, 2, "", "{}: unknown option '--bogus'\n" + try_help, false},
@@ -96,6 +101,7 @@ TEST_P(Texts, HelpFitsIn79ColumnsAndVersionNamesTheLicence) {
         EXPECT_LE(line.size(), 79u) << line;
     EXPECT_GT(count, 5);
     EXPECT_EQ(help.out.find('\x1b'), std::string::npos) << "no terminal control";
+    EXPECT_THAT(help.out, HasSubstr("See " + program.name + "(1)"));
     EXPECT_EQ(run_tool(program.binary, {"-h"}).out, help.out);
 
     ToolResult version = run_tool(program.binary, {"--version"});
@@ -117,7 +123,7 @@ TEST(CommandLine, ProgramsWithoutArgumentsNameTheFirstOneTheyGet) {
         for (const auto& [args, named] :
              std::vector<std::pair<std::vector<std::string>, std::string>>{
                  {{"DONOR", "PATRON"}, "unexpected argument 'DONOR'"},
-                 {{"--help", "extra"}, "unexpected argument 'extra'"},
+                 {{"--", "--help"}, "unexpected argument '--help'"},
                  {{"-"}, "unexpected argument '-'"}}) {
             TempDir dir;
             ToolResult r = run_tool(p.binary, args, dir.path());

@@ -137,11 +137,33 @@ TEST_F(SampleBbs, RefusesBadOptions) {
     for (std::vector<std::string> args :
          {std::vector<std::string>{"--record-length", "134"}, {"--old", "donor"},
           {"--new", "TWO WORDS"}, {"--old", "PATRON", "--new", "PATRON"}, {"--users"},
-          {"--frobnicate"}, {"--user-dir", "C:\\WC30"}}) {
+          {"--frobnicate"}, {"--user-dir", "C:\\WC30"}, {"--users=many"}, {"--lower-case=yes"},
+          {"--old="}}) {
         ToolResult r = make(tmp.path() / "x", args);
         EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_FALSE(fs::exists(tmp.path() / "x")) << args[0];
     }
+}
+
+// As getopt_long takes them: `--name=value` as `--name value`, options after DIR, and `--`
+// ending the options, so that a DIR may begin with a dash.
+TEST_F(SampleBbs, TakesOptionsAsGetoptLongDoes) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--users=5", "--old=OLD", "DIR"},
+          {"DIR", "--users", "5", "--old", "OLD"}, {"--users", "5", "--old=OLD", "--", "DIR"}}) {
+        TempDir dir;
+        std::vector<std::string> given = args;
+        const fs::path bbs = dir.path() / "C" / "WC30";
+        std::replace(given.begin(), given.end(), std::string("DIR"), bbs.string());
+        ToolResult r = run_tool(sample_bbs_binary, given);
+        ASSERT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT").size(), 6u * 1024u) << args[0];
+    }
+    TempDir dir;
+    ToolResult r =
+        run_tool(sample_bbs_binary, {"--users=2", "--user-dir=DATA\\", "--", "-bbs"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir.path() / "-bbs" / "DATA" / "ALLUSERS.DAT"));
 }
 
 class Wclevels : public ::testing::Test {
@@ -291,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::remove(d / "ALLUSERS.DAT");
                           fs::create_directory(d / "ALLUSERS.DAT");
                       },
-                      2, "ECode 261"},
+                      2, "/C/WC30/ALLUSERS.DAT: read-only or permission denied (ECode 261)\n"},
         CensusFailure{"RecordLengthTooShort",
                       [](const fs::path& d) {
                           fakes::write_file(d, "ALLUSERS.DAT",

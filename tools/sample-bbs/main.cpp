@@ -51,8 +51,12 @@ constexpr std::string_view usage_text =
     "  --lower-case        write the file names in lower case, as copied from DOS\n"
     "  -h, --help          show this text\n"
     "  -V, --version       show the version and the licence\n"
-    "A DOS directory with a drive or a leading backslash is laid out as a mounted\n"
-    "drive: the leading components that DIR ends with are taken as DIR itself.\n";
+    "An option's value may also follow it after '=' (--users=5); '--' ends the\n"
+    "options. A DOS directory with a drive or a leading backslash is laid out as a\n"
+    "mounted drive: the leading components that DIR ends with are taken as DIR\n"
+    "itself.\n"
+    "\n"
+    "See sample-bbs(1) for more, or README.txt beside the Windows programs.\n";
 
 [[noreturn]] void fail(std::string_view message) {
     std::cerr << "sample-bbs: " << message << "\n";
@@ -82,53 +86,48 @@ bool valid_level_name(std::string_view name) {
     return true;
 }
 
+constexpr LongOption long_options[] = {
+    {"users", true}, {"record-length", true}, {"seed", true},     {"old", true},
+    {"new", true},   {"bbs-name", true},      {"user-dir", true}, {"lower-case", false},
+};
+
 Options parse_options(int argc, char** argv) {
+    CommandLine line;
+    if (auto status = read_command_line("sample-bbs", argc, argv, long_options, usage_text, line))
+        std::exit(*status);
     Options o;
-    std::optional<fs::path> dir;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) usage_error(std::string(a) + " needs a value");
-            return argv[++i];
-        };
-        if (is_help_option(a)) {
-            std::exit(write_stdout("sample-bbs", usage_text));
-        } else if (is_version_option(a)) {
-            std::exit(write_stdout("sample-bbs", version_text("sample-bbs")));
-        } else if (a == "--users") {
-            o.users = static_cast<int>(parse_number(a, value(), 0, 1000000));
-        } else if (a == "--record-length") {
+    for (const auto& [name, text] : line.options) {
+        const std::string option = "--" + name;
+        const char* value = text.c_str();
+        if (name == "users") {
+            o.users = static_cast<int>(parse_number(option, value, 0, 1000000));
+        } else if (name == "record-length") {
             o.record_length = static_cast<int>(
-                parse_number(a, value(), allusers_layout::shortest_record, 32767));
-        } else if (a == "--seed") {
-            o.seed = static_cast<uint32_t>(parse_number(a, value(), 0, UINT32_MAX));
-        } else if (a == "--old") {
-            o.old_level = value();
-        } else if (a == "--new") {
-            o.new_level = value();
-        } else if (a == "--bbs-name") {
-            o.bbs_name = value();
+                parse_number(option, value, allusers_layout::shortest_record, 32767));
+        } else if (name == "seed") {
+            o.seed = static_cast<uint32_t>(parse_number(option, value, 0, UINT32_MAX));
+        } else if (name == "old") {
+            o.old_level = text;
+        } else if (name == "new") {
+            o.new_level = text;
+        } else if (name == "bbs-name") {
+            o.bbs_name = text;
             if (o.bbs_name.size() > makewild_layout::bbs_name_width)
                 usage_error("--bbs-name takes at most 30 bytes");
-        } else if (a == "--user-dir") {
-            o.user_dir = value();
+        } else if (name == "user-dir") {
+            o.user_dir = text;
             if (o.user_dir.empty() || o.user_dir.size() > makewild_layout::user_dir_width)
                 usage_error("--user-dir takes 1 to 60 bytes");
-        } else if (a == "--lower-case") {
+        } else if (name == "lower-case") {
             o.lower_case = true;
-        } else if (a.starts_with("-")) {
-            usage_error(std::string("unknown option '").append(a).append("'"));
-        } else if (!dir) {
-            dir = fs::path(a);
-        } else {
-            usage_error("only one DIR");
         }
     }
-    if (!dir) usage_error("no DIR given");
+    if (line.operands.empty()) usage_error("no DIR given");
+    if (line.operands.size() > 1) usage_error("only one DIR");
     if (!valid_level_name(o.old_level) || !valid_level_name(o.new_level))
         usage_error("level names are 1 to 10 capitals without spaces");
     if (o.old_level == o.new_level) usage_error("--old and --new must differ");
-    o.dir = *dir;
+    o.dir = fs::path(line.operands.front());
     return o;
 }
 

@@ -53,7 +53,9 @@ constexpr const char* help_text =
     "\n"
     "Options:\n"
     "  -h, --help     show this text\n"
-    "  -V, --version  show the version and the licence\n";
+    "  -V, --version  show the version and the licence\n"
+    "\n"
+    "See wclevels(1) for more, or README.txt beside the Windows programs.\n";
 
 struct LevelRow {
     std::string level;  // CP437 bytes as stored
@@ -198,8 +200,7 @@ int run() {
         return stop.status;
     } catch (const RunEnded&) {
         // A reader met a file-layer failure and reported its ECode.
-        std::cerr << "wclevels: cannot read " << state.error_context << " (ECode " << state.ecode
-                  << ")\n";
+        std::cerr << "wclevels: " << ecode_failure_text(state, *dos) << "\n";
     } catch (const RunTimeError& e) {
         std::cerr << "wclevels: run-time error " << e.number << " reading "
                   << state.error_context << "\n";
