@@ -62,7 +62,8 @@ std::vector<std::string> shortened_forms(std::string_view path, std::size_t kept
     for (std::size_t keep = drive - 1; keep >= 1; --keep)
         add(joined(0, keep) + gap + joined(drive, n));
     if (file > drive + 1) {
-        const std::string head = drive > 1 ? std::string(parts[0]) + gap : joined(0, drive) + separator;
+        const std::string head =
+            drive > 1 ? std::string(parts[0]) + gap : joined(0, drive) + separator;
         add(head + std::string(parts[drive]) + gap + std::string(parts[file]));
     }
     return forms;
@@ -84,7 +85,8 @@ std::vector<Piece> pieces_of(std::string_view marked, std::string_view ellipsis)
         }
         const std::size_t end = marked.find(path_end, 2);
         const std::size_t kept = marked.size() > 1 ? static_cast<unsigned char>(marked[1]) : 0;
-        const std::string_view path = marked.substr(2, end == std::string_view::npos ? end : end - 2);
+        const std::string_view path =
+            marked.substr(2, end == std::string_view::npos ? end : end - 2);
         pieces.push_back({shortened_forms(path, kept, ellipsis)});
         if (end == std::string_view::npos) break;
         marked.remove_prefix(end + 1);

@@ -48,7 +48,8 @@ const char* runtime_cause(int16_t number) {
 
 // A host file a DOS name led to, marked in the line: it keeps the folder of the name's
 // drive (or the current one) and the name's own components.
-std::string file_path(const HostDos& dos, const std::string& host_path, std::string_view dos_name) {
+std::string file_path(const HostDos& dos, const std::string& host_path,
+                      std::string_view dos_name) {
     return marked_path(dos.shown_path(host_path), parse_dos_name(dos_name).components.size() + 1);
 }
 
