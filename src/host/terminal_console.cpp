@@ -1,5 +1,6 @@
 #include "host/terminal_console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -28,6 +29,12 @@ TerminalConsole::TerminalConsole(PosixSignals& signals, bool monochrome,
       charset_(codeset),
       sink_(output_fd, &signals),
       renderer_(sink_, monochrome, charset_.is_utf8()) {
+    // Input that is closed or open for writing only is no input at all: it has ended.
+    const int access = fcntl(input_fd_, F_GETFL);
+    if (access == -1 || (access & O_ACCMODE) == O_WRONLY) {
+        input_ended_ = true;
+        return;
+    }
     is_terminal_ = isatty(input_fd_) == 1 && tcgetattr(input_fd_, &saved_) == 0;
     enter_raw_mode();
 }
@@ -146,9 +153,13 @@ TerminalConsole::ReadResult TerminalConsole::read_more(int timeout_ms) {
         throw RunTimeError{runtime_err::device_io};
     }
     if (ready == 0) return ReadResult::timeout;
-    if (p.revents & POLLNVAL) throw RunTimeError{runtime_err::device_io};
     char buffer[4096];
-    ssize_t n = read(input_fd_, buffer, sizeof buffer);
+    ssize_t n = -1;
+    int error = EBADF;  // POLLNVAL: the descriptor is not open
+    if ((p.revents & POLLNVAL) == 0) {
+        n = read(input_fd_, buffer, sizeof buffer);
+        error = n < 0 ? errno : 0;
+    }
     if (n > 0) {
         // What was taken goes first; only the unfinished key at the end, if any, is kept.
         input_.erase(0, input_taken_);
@@ -156,12 +167,13 @@ TerminalConsole::ReadResult TerminalConsole::read_more(int timeout_ms) {
         input_.append(buffer, static_cast<std::size_t>(n));
         return ReadResult::data;
     }
-    int error = n == 0 ? 0 : errno;
     if (error == EINTR) return ReadResult::interrupted;
     if (error == EAGAIN || error == EWOULDBLOCK) return ReadResult::timeout;
-    if (n == 0 || error == EIO) {
+    // Input that cannot be read at all (not open for reading, a folder) has ended too.
+    if (n == 0 || error == EIO || error == EBADF || error == EINVAL || error == EISDIR) {
         if (!is_terminal_) return ReadResult::end;
-        // A terminal reads as ended only when it has hung up. The run ends as its SIGHUP
+        // A terminal reads as ended, or cannot be read, only when it has hung up (at the
+        // start one that cannot be read is taken as no input). The run ends as its SIGHUP
         // would end it, which may not have come yet (or at all); a line the operator had
         // not finished with Enter is never taken as an answer.
         honour_signals(signals_);

@@ -9,7 +9,8 @@
 // LineEditor), with signals kept so Ctrl-C raises SIGINT, and CR and LF as typed, so that
 // CR LF is one Enter; a hang-up ends the run as SIGHUP does. When the input is not a
 // terminal, lines are read from it as they come, end of input reads as an empty line and
-// key_pressed never takes input.
+// key_pressed never takes input. Input that is closed, open for writing only or cannot
+// be read at all is at its end from the start, as /dev/null is.
 #include <termios.h>
 
 #include <cstddef>
@@ -40,12 +41,13 @@ public:
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
     // Edits the line as LineEditor does, ringing the bell for a refused key. Escape
-    // sequences (cursor and function keys) type nothing. A terminal that hangs up ends the
-    // run as SIGHUP does (SignalEnd). Input that is not a terminal is taken as it comes,
-    // as LineEditor::take_piped takes it (past the field end without echo, up to the
-    // longest piped line; the rest of a longer line is dropped), and ends the line as it
-    // stands when it runs out.
+    // sequences (cursor and function keys, the terminal's reports) type nothing. A
+    // terminal that hangs up ends the run as SIGHUP does (SignalEnd). Input that is not a
+    // terminal is taken as it comes, as LineEditor::take_piped takes it (past the field
+    // end without echo; a line longer than the longest piped line ends as too long and the
+    // rest of it is dropped), and ends the line as it stands when it runs out.
     std::string read_line() override;
+    LineFault line_fault() const override { return editor_.fault(); }
     // Takes one key: a byte, a typed character or a whole escape sequence.
     bool key_pressed() override;
     void bell() override;

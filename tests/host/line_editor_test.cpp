@@ -29,6 +29,7 @@ std::vector<Key> keys(std::string_view typed) {
 
 struct Outcome {
     std::vector<std::string> lines;  // every line ended, then the one still open
+    std::vector<LineFault> faults;   // of each of those lines
     int bells = 0;
 };
 
@@ -43,11 +44,13 @@ Outcome edit(ShadowScreen& screen, int column, std::string_view typed, bool pipe
         if (r == LineEditor::Result::refused) ++out.bells;
         if (r == LineEditor::Result::ended) {
             out.lines.push_back(editor.line());
+            out.faults.push_back(editor.fault());
             screen.move_to(11 + static_cast<int>(out.lines.size()), column);
             editor.start();
         }
     }
     out.lines.push_back(editor.line());
+    out.faults.push_back(editor.fault());
     return out;
 }
 
@@ -97,6 +100,47 @@ TEST(LineEditor, WhatEachKeyDoesToTheLineAndItsEcho) {
         EXPECT_EQ(out.bells, c.bells);
         const int last = std::min(80, c.column + static_cast<int>(c.echo.size()) - 1);
         EXPECT_EQ(screen.row_text(10, c.column, last), c.echo);
+    }
+}
+
+// A line that is not the answer as it was sent says so, and only that line.
+TEST(LineEditor, ALineThatIsNotTheAnswerSentSaysWhy) {
+    using F = LineFault;
+    struct Case {
+        const char* name;
+        int column;
+        std::string typed;
+        bool piped;
+        std::vector<std::string> lines;
+        std::vector<LineFault> faults;
+    };
+    const std::string longest(LineEditor::longest_piped_line, 'x');
+    const Case cases[] = {
+        {"a refused character spoils the line", 20, "ab~c\rd\r", false, {"abc", "d", ""},
+         {F::unreadable, F::none, F::none}},
+        {"backspace back to where it came takes it away", 20, "ab~c\x7f\r", false, {"ab", ""},
+         {F::none, F::none}},
+        {"backspace short of where it came keeps it", 20, "ab~cd\x7f\r", false, {"abc", ""},
+         {F::unreadable, F::none}},
+        {"backspace on an empty line takes away one that came first", 20, "~\x7f" "ab\r",
+         false, {"ab", ""}, {F::none, F::none}},
+        {"typed past the field end is no fault", 75, "abcdefgh\r", false, {"abcd", ""},
+         {F::none, F::none}},
+        {"piped: a refused character spoils the line", 20, "a~b\nc\n", true, {"ab", "c", ""},
+         {F::unreadable, F::none, F::none}},
+        {"piped: the longest line is whole", 20, longest + "\r\nxy\n", true,
+         {longest, "xy", ""}, {F::none, F::none, F::none}},
+        {"piped: one character more is too long", 20, longest + "x\r\nxy\n", true,
+         {longest, "xy", ""}, {F::too_long, F::none, F::none}},
+        {"piped: so is one CP437 lacks", 20, longest + "~\nxy\n", true, {longest, "xy", ""},
+         {F::too_long, F::none, F::none}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShadowScreen screen;
+        const Outcome out = edit(screen, c.column, c.typed, c.piped);
+        EXPECT_EQ(out.lines, c.lines);
+        EXPECT_EQ(out.faults, c.faults);
     }
 }
 
