@@ -1,6 +1,10 @@
 // The POSIX host's start of the programs.
 #include "launch/host_start.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -20,6 +24,19 @@ namespace {
 constexpr std::chrono::milliseconds resize_wait{1000};
 
 }  // namespace
+
+bool open_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: every one below it is open by now.
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd) {
+            if (opened >= 0) close(opened);
+            return false;
+        }
+    }
+    return true;
+}
 
 int run_relevel_on_host_console() {
     std::setlocale(LC_ALL, "");

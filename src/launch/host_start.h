@@ -9,6 +9,13 @@
 
 namespace relevel {
 
+// Called first by every program: standard input, output and error are open before any
+// file is. On POSIX each of descriptors 0-2 that is closed gets /dev/null, so that no file
+// the program opens takes its number and a write meant for the terminal never lands in a
+// data file (Windows opens files as handles of their own: nothing to do). False when that
+// cannot be done; the program then ends at once with status 2.
+bool open_standard_streams();
+
 // The run of relevel on the host's console, from setting the console up to the line on
 // standard error after the run: a console smaller than 80x25 is refused (status 1), then
 // the main sequence runs under the error trap, the console is restored and the run

@@ -13,6 +13,8 @@
 
 namespace relevel {
 
+bool open_standard_streams() { return true; }
+
 int run_relevel_on_host_console() {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);

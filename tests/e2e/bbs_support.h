@@ -73,12 +73,21 @@ struct ToolResult {
     std::string err;
 };
 
+// Standard input of a run, and which of the standard descriptors it starts without.
+struct ToolStreams {
+    fs::path input = "/dev/null";
+    bool close_input = false;
+    bool close_output = false;
+    bool close_error = false;
+};
+
 // Runs a program to its end with stdin from /dev/null, collecting its output; with
 // stdout_to, its standard output goes there instead (/dev/full, say); env adds NAME=value
-// settings to the environment it inherits.
+// settings to the environment it inherits; streams may give another input or leave some
+// of the three closed.
 inline ToolResult run_tool(const fs::path& program, const std::vector<std::string>& args,
                            const fs::path& cwd = {}, const fs::path& stdout_to = {},
-                           std::vector<std::string> env = {}) {
+                           std::vector<std::string> env = {}, const ToolStreams& streams = {}) {
     TempDir capture;
     fs::path out_path = stdout_to.empty() ? capture.path() / "out" : stdout_to;
     fs::path err_path = capture.path() / "err";
@@ -88,15 +97,21 @@ inline ToolResult run_tool(const fs::path& program, const std::vector<std::strin
     for (auto& s : strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     std::string dir = cwd.string(), o = out_path.string(), e = err_path.string();
+    std::string i = streams.input.string();
     pid_t pid = fork();
     if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
+        int in = open(i.c_str(), O_RDONLY);
         int out = open(o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        for (int fd : {in, out, err})
+            if (fd > 2) close(fd);
+        if (streams.close_input) close(0);
+        if (streams.close_output) close(1);
+        if (streams.close_error) close(2);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
         for (std::string& setting : env) putenv(setting.data());
         execv(argv[0], argv.data());

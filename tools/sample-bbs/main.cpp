@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "launch/command_line.h"
+#include "launch/host_start.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 
@@ -354,4 +355,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace relevel::sample
 
-int main(int argc, char** argv) { return relevel::sample::run(argc, argv); }
+int main(int argc, char** argv) {
+    if (!relevel::open_standard_streams()) return relevel::usage_status;
+    return relevel::sample::run(argc, argv);
+}

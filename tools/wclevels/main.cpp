@@ -211,6 +211,7 @@ int run() {
 }  // namespace relevel::census
 
 int main(int argc, char** argv) {
+    if (!relevel::open_standard_streams()) return relevel::usage_status;
     if (auto status = relevel::handle_no_argument_command_line("wclevels", argc, argv,
                                                                relevel::census::help_text))
         return *status;
