@@ -22,6 +22,8 @@ namespace {
 
 // How long a terminal that was asked to grow has to do it.
 constexpr std::chrono::milliseconds resize_wait{1000};
+// How long after that a reply to the request may still come in parts (over a slow link).
+constexpr std::chrono::milliseconds reply_wait{1000};
 
 }  // namespace
 
@@ -51,6 +53,7 @@ int run_relevel_on_host_console() {
     int status = 0;
     {
         HostPlatform host;
+        if (fit.requested) host.console.expect_replies(reply_wait);
         RunState state(host.platform());
         status = run_with_error_trap(state, main_sequence);
         host.console.restore();

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 #include "host/key_input.h"
@@ -186,14 +188,37 @@ std::string_view TerminalConsole::pending_input() const {
     return std::string_view(input_).substr(input_taken_);
 }
 
+void TerminalConsole::expect_replies(std::chrono::milliseconds within) {
+    replies_due_until_ = std::chrono::steady_clock::now() + within;
+}
+
+std::size_t TerminalConsole::rest_of_key(bool wait) {
+    using std::chrono::steady_clock;
+    const auto began = steady_clock::now();
+    for (;;) {
+        const std::string_view pending = pending_input();
+        if (const std::size_t length = key_length(pending, charset_)) return length;
+        // While a reply may still come in parts, an escape sequence that has begun is
+        // waited for whole: its rest is never taken for typed keys.
+        int timeout_ms = rest_of_key_ms;
+        const auto now = steady_clock::now();
+        if (wait && pending[0] == '\x1b' && now < replies_due_until_) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(replies_due_until_ - now);
+            timeout_ms = std::max(rest_of_key_ms, static_cast<int>(left.count()));
+        }
+        const bool lone_escape = pending == "\x1b";
+        if (read_more(timeout_ms) != ReadResult::data) return pending_input().size();
+        // A key typed a while after Esc is a key of its own, not Alt and that key: only a
+        // reply goes on from an Esc that came that long before.
+        const bool late = steady_clock::now() - began > std::chrono::milliseconds(rest_of_key_ms);
+        if (lone_escape && late && !begins_control_sequence(pending_input()[1])) return 1;
+    }
+}
+
 std::string TerminalConsole::next_key(bool wait) {
     for (;;) {
         if (!pending_input().empty()) {
-            std::size_t length = key_length(pending_input(), charset_);
-            if (length == 0) {
-                if (read_more(rest_of_key_ms) == ReadResult::data) continue;
-                length = pending_input().size();  // what came is the whole key
-            }
+            const std::size_t length = rest_of_key(wait);
             std::string key(pending_input().substr(0, length));
             input_taken_ += length;
             return key;

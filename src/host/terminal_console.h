@@ -13,6 +13,7 @@
 // be read at all is at its end from the start, as /dev/null is.
 #include <termios.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -62,6 +63,13 @@ public:
     // every way out, the destructor once more.
     void restore() noexcept;
 
+    // The terminal may still answer requests sent to it before the console began (the
+    // window-size control): for `within` from now, an escape sequence that has begun in a
+    // typed line is waited for whole, so that a reply that comes in parts never types
+    // anything. A whole reply, at any time, is a key that types nothing; keys typed ahead
+    // stay typed.
+    void expect_replies(std::chrono::milliseconds within);
+
     const TerminalRenderer& renderer() const { return renderer_; }
 
 private:
@@ -79,6 +87,9 @@ private:
     void leave_raw_mode();
     ReadResult read_more(int timeout_ms);
     std::string_view pending_input() const;
+    // The length of the key that begins the pending input, waiting for the rest of it
+    // when it has not all come (only a little, unless a reply is due and `wait`).
+    std::size_t rest_of_key(bool wait);
     // The next key from the terminal: waits for one when `wait`, otherwise takes only
     // what has already arrived (empty when there is none).
     std::string next_key(bool wait);
@@ -99,6 +110,7 @@ private:
     bool input_ended_ = false;  // input that is not a terminal has run out
     std::string input_;         // bytes read and not yet taken, from input_taken_ on
     std::size_t input_taken_ = 0;
+    std::chrono::steady_clock::time_point replies_due_until_{};
 };
 
 }  // namespace relevel

@@ -205,6 +205,42 @@ TEST_F(ConsoleOnPty, CrLfIsOneEnterAndNoKeyPress) {
     EXPECT_TRUE(console.key_pressed()) << "a later LF is a key of its own";
 }
 
+// The terminal's replies to requests sent before the console began (the window-size
+// control) type nothing, however late they come and in however many parts; the keys
+// typed around them stay typed.
+TEST_F(ConsoleOnPty, RepliesOfTheTerminalTypeNothingAndKeysTypedAheadStay) {
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string then;  // well after the console has taken the first part
+    };
+    const Case cases[] = {
+        {"a whole reply among typed keys", "DO\x1b[8;25;80tNO", "R\r"},
+        {"a reply in two parts", "DO\x1b", "[8;25;80tNOR\r"},
+        {"a reply cut inside", "DO\x1b[8;2", "5;80tNOR\r"},
+        {"a control string in two parts", "DO\x1b]l ti", "tle\x1b\\NOR\r"},
+        {"a key typed a while after Esc", "DO\x1b", "NOR\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.ok());
+        TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
+        console.expect_replies(10s);
+        std::thread terminal([&] {
+            pty.type(c.first);
+            wait_for([&] {
+                int n = 0;
+                return ioctl(pty.slave, FIONREAD, &n) == 0 && n == 0;
+            });
+            poll(nullptr, 0, 200);  // the rest comes late: past the wait for a key's rest
+            pty.type(c.then);
+        });
+        EXPECT_EQ(console.read_line(), "DONOR");
+        terminal.join();
+    }
+}
+
 TEST_F(ConsoleOnPty, KeyPressedTakesOneWholeKeyAtATime) {
     TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
     EXPECT_FALSE(console.key_pressed());
