@@ -14,7 +14,9 @@
 #include "errors/error_trap.h"
 #include "launch/run_report.h"
 #include "host/host_platform.h"
+#include "host/output_charset.h"
 #include "host/terminal_size.h"
+#include "host/typed_charset.h"
 
 namespace relevel {
 
@@ -27,7 +29,8 @@ constexpr std::chrono::milliseconds reply_wait{1000};
 
 }  // namespace
 
-bool open_standard_streams() {
+bool set_up_standard_streams() {
+    std::setlocale(LC_ALL, "");
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         // The lowest free number: every one below it is open by now.
@@ -41,7 +44,6 @@ bool open_standard_streams() {
 }
 
 int run_relevel_on_host_console() {
-    std::setlocale(LC_ALL, "");
     const TerminalFit fit = fit_terminal(1, resize_wait);
     if (!fit.fits) {
         restore_terminal_size(1, fit);
@@ -61,6 +63,10 @@ int run_relevel_on_host_console() {
     }
     restore_terminal_size(1, fit);
     return status;
+}
+
+std::string host_output_text(std::string_view utf8) {
+    return OutputCharset(locale_codeset()).text(utf8);
 }
 
 std::unique_ptr<HostDos> make_host_dos() { return std::make_unique<PosixDos>(); }

@@ -29,8 +29,9 @@ TerminalConsole::TerminalConsole(PosixSignals& signals, bool monochrome,
     : signals_(signals),
       input_fd_(input_fd),
       charset_(codeset),
+      shown_charset_(codeset),
       sink_(output_fd, &signals),
-      renderer_(sink_, monochrome, charset_.is_utf8()) {
+      renderer_(sink_, monochrome, shown_charset_) {
     // Input that is closed or open for writing only is no input at all: it has ended.
     const int access = fcntl(input_fd_, F_GETFL);
     if (access == -1 || (access & O_ACCMODE) == O_WRONLY) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/output_charset.h"
 #include "host/output_sink.h"
 #include "host/posix_signals.h"
 #include "host/renderer.h"
@@ -32,8 +33,9 @@ public:
     // Takes the terminal on input_fd (its settings are saved and restored by restore())
     // and writes to output_fd. monochrome: attributes only, no colour codes. codeset: the
     // locale's character set (see locale_codeset); under UTF-8 the glyphs are shown and
-    // typed as UTF-8, under any other set ASCII stand-ins are shown and typed text is
-    // converted from that set. The first frame paints the whole screen.
+    // typed as UTF-8, under any other set they are shown in that set where it has them
+    // (ASCII stand-ins where not) and typed text is converted from it. The first frame
+    // paints the whole screen.
     TerminalConsole(PosixSignals& signals, bool monochrome, std::string_view codeset,
                     int input_fd = 0, int output_fd = 1);
     // Restores the terminal (see restore()).
@@ -99,6 +101,7 @@ private:
     PosixSignals& signals_;
     int input_fd_;
     TypedCharset charset_;
+    OutputCharset shown_charset_;
     FdSink sink_;
     TerminalRenderer renderer_;
     LineEditor editor_{screen_};

@@ -14,11 +14,11 @@ const iconv_t no_conversion = reinterpret_cast<iconv_t>(-1);
 // No character set that iconv speaks has longer characters than this.
 constexpr std::size_t longest_character = 4;
 
+}  // namespace
+
 bool names_utf8(std::string_view codeset) {
     return codeset == "UTF-8" || codeset == "utf8" || codeset == "utf-8" || codeset == "UTF8";
 }
-
-}  // namespace
 
 TypedCharset::TypedCharset(std::string_view codeset) : utf8_(names_utf8(codeset)) {
     if (!utf8_) to_utf8_ = iconv_open("UTF-8", std::string(codeset).c_str());

@@ -41,4 +41,7 @@ private:
 // The character set of the locale in force (after setlocale(LC_ALL, "")).
 std::string locale_codeset();
 
+// True when a character set name (as locale_codeset gives it) names UTF-8.
+bool names_utf8(std::string_view codeset);
+
 }  // namespace relevel

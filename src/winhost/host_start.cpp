@@ -13,7 +13,7 @@
 
 namespace relevel {
 
-bool open_standard_streams() { return true; }
+bool set_up_standard_streams() { return true; }
 
 int run_relevel_on_host_console() {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -32,6 +32,8 @@ int run_relevel_on_host_console() {
     write_run_report(state, host.dos);
     return status;
 }
+
+std::string host_output_text(std::string_view utf8) { return std::string(utf8); }
 
 std::unique_ptr<HostDos> make_host_dos() { return std::make_unique<WinDos>(); }
 

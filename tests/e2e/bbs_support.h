@@ -126,6 +126,26 @@ inline ToolResult run_tool(const fs::path& program, const std::vector<std::strin
     return r;
 }
 
+// A locale whose character set is ISO-8859-1, made once for the whole test program with
+// localedef from the locale sources (which scripts/ensure-deps.sh installs) into a folder
+// of its own: no locale of the machine is needed. Its folder for LOCPATH, or empty when
+// it cannot be made.
+inline const fs::path& latin1_locales() {
+    static TempDir dir;
+    static const fs::path made = [] {
+        const fs::path out = dir.path() / "en_US.ISO-8859-1";
+        run_tool("/usr/bin/localedef", {"-i", "en_US", "-f", "ISO-8859-1", out.string()});
+        return fs::exists(out) ? dir.path() : fs::path();
+    }();
+    return made;
+}
+
+// The settings that run a program in that locale.
+inline std::map<std::string, std::string> latin1_environment() {
+    return {{"LOCPATH", latin1_locales().string()}, {"LANG", "en_US.ISO-8859-1"},
+            {"LC_ALL", "en_US.ISO-8859-1"}};
+}
+
 // Every file below dir with its bytes, to show that a run wrote nothing.
 inline std::vector<std::pair<fs::path, Bytes>> snapshot(const fs::path& dir) {
     std::vector<std::pair<fs::path, Bytes>> out;

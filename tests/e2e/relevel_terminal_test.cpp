@@ -690,18 +690,6 @@ INSTANTIATE_TEST_SUITE_P(
 namespace relevel::e2e {
 namespace {
 
-// A locale whose character set is ISO-8859-1, made once for the whole test program with
-// localedef; its folder for LOCPATH, or empty when it cannot be made.
-const fs::path& latin1_locales() {
-    static TempDir dir;
-    static const fs::path made = [] {
-        const fs::path out = dir.path() / "en_US.ISO-8859-1";
-        ToolResult r = run_tool("/usr/bin/localedef", {"-i", "en_US", "-f", "ISO-8859-1", out.string()});
-        return fs::exists(out) ? dir.path() : fs::path();
-    }();
-    return made;
-}
-
 // A whole answer typed in one go after the old prompt shows, then the pass: what stays in
 // the answer, and which records it converts.
 struct TypedCase {
@@ -721,8 +709,8 @@ TEST_P(RelevelTypedAnswer, KeepsWhatWasTypedAndConvertsThoseRecords) {
     RunOptions o;
     if (c.latin1) {
         if (latin1_locales().empty()) GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1";
-        o.env = {{"LOCPATH", latin1_locales().string()}, {"LANG", "en_US.ISO-8859-1"},
-                 {"LC_ALL", "en_US.ISO-8859-1"}};
+        o.env = latin1_environment();
+        o.latin1 = true;
     }
     fs::path bbs = tmp.path() / "C" / "WC30";
     fakes::write_bbs(bbs, bbs,
@@ -755,6 +743,37 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"Latin1LocaleTypesTheCp437Letter", true, "D\x99NOR", "d\xd6nor\rPATRON\r ",
                   "D\x99NOR", " 2 user records modified."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// In a Latin-1 locale everything relevel writes is Latin-1: the screen (the BBS name, the
+// echo of a typed Ö), and the line after the run with its host path; ASCII stand-ins
+// where Latin-1 has no such character (the box glyphs), and never a byte 0x80-0x9F, which
+// an 8-bit terminal takes as a control (the UTF-8 of ╝ holds 0x9D, OSC). A right-to-left
+// override in the path is shown as a visible escape.
+TEST_F(RelevelTerminal, ALatin1LocaleGetsLatin1AndNoC1Controls) {
+    if (latin1_locales().empty()) GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1";
+    const fs::path bbs = tmp.path() / "Z\xc3\xbcrich\xe2\x80\xae" / "C" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.bbs_name = "CAF\x90 \xbc\xbd BBS", .user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}, {"PATRON", {}}}},
+                      .allusers = {.record_length = 512,
+                                   .users = {{.name = "ANN", .level = "D\x99NOR"},
+                                             {.name = "BEN", .level = "NEWUSER"}}}});
+    RunOptions o;
+    o.env = latin1_environment();
+    o.latin1 = true;
+    auto t = start(bbs, o);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    EXPECT_EQ(t->row_text(6, 35, 45), "CAFÉ ++ BBS") << t->dump();
+    t->type("d\xd6nor\r");
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt + "dÖnor", 20)) << t->dump();
+    ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
+    t->type("PATRON\r ");
+    expect_exit(*t, 0, 30s);
+    EXPECT_EQ(t->c1_controls(), 0u);
+    const std::string line = stderr_text();
+    EXPECT_EQ(line, "relevel: " + (tmp.path() / "Z\xfcrich<U+202E>" / "C" / "WC30").string() +
+                        "/ALLUSERS.DAT: 1 user record modified\n");
+}
 
 // Ways a run ends by a signal while it reads, waits or writes: each ends promptly with the
 // status of the signal, the terminal settings as they were, and no file written.

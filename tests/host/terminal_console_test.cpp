@@ -41,14 +41,29 @@ bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds 
     return true;
 }
 
-// What the terminal shows for CP437 text: its glyphs, or their ASCII stand-ins.
-std::u32string glyphs(std::string_view cp437, bool utf8 = true) {
+// What a terminal in a character set shows for CP437 text: its glyphs in UTF-8; in
+// Latin-1 those Latin-1 has; otherwise their ASCII stand-ins.
+std::u32string glyphs(std::string_view cp437, std::string_view codeset = "UTF-8") {
     std::u32string text;
     for (char c : cp437) {
         auto b = static_cast<uint8_t>(c);
-        text += utf8 ? cp437_to_unicode(b) : static_cast<char32_t>(cp437_to_ascii(b));
+        const char32_t glyph = cp437_to_unicode(b);
+        const bool own = codeset == "UTF-8" || glyph < 0x7F ||
+                         (codeset == "ISO-8859-1" && glyph >= 0xA0 && glyph <= 0xFF);
+        text += own ? glyph : static_cast<char32_t>(cp437_to_ascii(b));
     }
     return text;
+}
+
+// What a Latin-1 terminal makes of bytes, in UTF-8: 0xA0-0xFF are its characters; 0x80-0x9F
+// would be C1 controls, and are shown as U+FFFD so that a test sees them.
+std::string as_latin1_terminal(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        append_utf8(out, b >= 0x80 && b <= 0x9F ? U'\uFFFD' : char32_t{b});
+    }
+    return out;
 }
 
 // A pseudo-terminal: the console works on the slave side; the test types into the
@@ -99,10 +114,11 @@ public:
         return output_;
     }
     // Waits until the terminal, fed with everything sent so far, satisfies `condition`.
-    bool shows(const std::function<bool(const VtermScreen&)>& condition) {
+    // latin1: the terminal is an 8-bit one in ISO-8859-1.
+    bool shows(const std::function<bool(const VtermScreen&)>& condition, bool latin1 = false) {
         return wait_for([&] {
             VtermScreen terminal;
-            terminal.feed(output());
+            terminal.feed(latin1 ? as_latin1_terminal(output()) : output());
             return condition(terminal);
         });
     }
@@ -174,7 +190,6 @@ TEST_F(ConsoleOnPty, ReadLineEchoesAndEditsTheTypedLine) {
         Pty pty;
         ASSERT_TRUE(pty.ok());
         TerminalConsole console(signals, false, c.codeset, pty.slave, pty.slave);
-        const bool utf8 = std::string_view(c.codeset) == "UTF-8";
         console.move_to(10, c.column);
         pty.type(c.typed);
         EXPECT_EQ(console.read_line(), c.line);
@@ -184,10 +199,10 @@ TEST_F(ConsoleOnPty, ReadLineEchoesAndEditsTheTypedLine) {
         EXPECT_EQ(screen.row_text(10, c.column, end + 1), c.line + "  ");
         EXPECT_EQ(screen.row(), 10);
         EXPECT_EQ(screen.column(), end);
-        const std::u32string shown = glyphs(c.line, utf8);
+        const std::u32string shown = glyphs(c.line, c.codeset);
         EXPECT_TRUE(pty.shows([&](const VtermScreen& t) {
             return t.row_text(10, c.column, end - 1) == shown && t.cursor_column() == end;
-        }));
+        }, std::string_view(c.codeset) == "ISO-8859-1"));
         // All of it: a bell may still be on its way when the screen already shows the line.
         const std::string out = pty.final_output();
         EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), c.bells);
