@@ -28,6 +28,7 @@ TerminalConsole::TerminalConsole(PosixSignals& signals, bool monochrome,
                                  std::string_view codeset, int input_fd, int output_fd)
     : signals_(signals),
       input_fd_(input_fd),
+      output_fd_(output_fd),
       charset_(codeset),
       shown_charset_(codeset),
       sink_(output_fd, &signals),
@@ -83,11 +84,14 @@ void TerminalConsole::restore() noexcept {
     } catch (...) {
         // The terminal cannot be written; its settings are still put back.
     }
+    signals_.release_output();
     leave_raw_mode();
 }
 
 void TerminalConsole::frame() {
     if (handed_back_) return;
+    // From the first frame on, a signal that ends the process resets the colours too.
+    signals_.guard_output(output_fd_);
     renderer_.render(screen_);
     framed();
 }
@@ -117,6 +121,7 @@ void TerminalConsole::hand_back() {
     } catch (const RunTimeError&) {
     }
     renderer_.invalidate();
+    signals_.release_output();
     leave_raw_mode();
     handed_back_ = true;
 }

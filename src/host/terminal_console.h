@@ -100,6 +100,7 @@ private:
 
     PosixSignals& signals_;
     int input_fd_;
+    int output_fd_;
     TypedCharset charset_;
     OutputCharset shown_charset_;
     FdSink sink_;

@@ -824,6 +824,11 @@ TEST_P(RelevelSignalled, EndsWithTheSignalsStatusAndTheTerminalAsItWas) {
     ASSERT_EQ(kill(pid, c.signal), 0);
     expect_exit(t, 128 + c.signal, c.deadline);
     EXPECT_EQ(snapshot(tmp.path()), before);
+    if (c.under_sh) {
+        // A signal the program does not take for an orderly end: the colours are reset too.
+        EXPECT_THAT(t.pen_foreground(), ::testing::AnyOf(7, -1)) << t.dump();
+        EXPECT_THAT(t.pen_background(), ::testing::AnyOf(0, -1)) << t.dump();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
