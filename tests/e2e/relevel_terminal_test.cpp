@@ -279,7 +279,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {14, "New level is not valid - RUN MAKEWILD FIRST.", -1, " "}}},
         ScriptCase{"EmptyNew",
                      {answer(old_asked, "DONOR\r"), answer(new_asked, "\r"),
-                      {14, "No level specified -- nothing done.", -1, " "}}}),
+                      {14, "No level specified -- nothing done.", -1, " "}}},
+        // A character CP437 lacks rings the bell and is not echoed; the answer is not
+        // DONOR, which the users carry, but refused.
+        ScriptCase{"CharacterNotTakenInOldIsAskedAgain",
+                     {answer(old_asked, "DON\xe2\x82\xacOR\r"),
+                      {12, "DONOR << A CHARACTER COULD NOT BE TAKEN -- try again.", -1, " "},
+                      {12, "", 0, ""},
+                      answer(old_asked, "\r"),
+                      {12, "No level specified -- nothing done.", -1, " "}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A level defined with a space in its name is refused as the new name and the new name
@@ -742,6 +750,54 @@ INSTANTIATE_TEST_SUITE_P(
                   " 2 user records modified."},
         TypedCase{"Latin1LocaleTypesTheCp437Letter", true, "D\x99NOR", "d\xd6nor\rPATRON\r ",
                   "D\x99NOR", " 2 user records modified."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Answers piped in that are not the answers sent: a line longer than the longest taken
+// (never cut into the shorter name DONOR, which the users carry), a character the locale
+// cannot take (never left out, leaving DNOR, which other users carry). Each is refused,
+// the next line is then the old level, and nothing is written.
+struct PipedCase {
+    const char* name;
+    std::string answers;
+    std::map<std::string, std::string> env;
+    std::string line;  // after the run
+};
+void PrintTo(const PipedCase& c, std::ostream* os) { *os << c.name; }
+
+class RelevelPiped : public RelevelTerminal, public ::testing::WithParamInterface<PipedCase> {};
+
+TEST_P(RelevelPiped, RefusesAnAnswerThatWasNotSentAndWritesNothing) {
+    const PipedCase& c = GetParam();
+    fs::path bbs = tmp.path() / "C" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.bbs_name = "PIPED BBS", .user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}, {"PATRON", {}}}},
+                      .allusers = {.record_length = 512,
+                                   .users = {{.name = "ANN", .level = "DONOR"},
+                                             {.name = "BEN", .level = "DNOR"}}}});
+    const fs::path answers = logs.path() / "answers";
+    std::ofstream(answers, std::ios::binary) << c.answers;
+    auto before = snapshot(tmp.path());
+    RunOptions o;
+    o.stdin_path = answers;
+    o.env = c.env;
+    auto t = start(bbs, o);
+    expect_exit(*t, 1, 30s);
+    EXPECT_EQ(snapshot(tmp.path()), before);
+    EXPECT_EQ(stderr_text(), c.line + "\n");
+}
+
+const std::string still_valid =
+    "relevel: nothing changed: PATRON - still a valid level -- run MAKEWILD first";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RelevelPiped,
+    ::testing::Values(
+        PipedCase{"LongerThanTheLongestLine", "DONOR" + std::string(250, ' ') + "X\nPATRON\n",
+                  {}, still_valid},
+        PipedCase{"ACharacterTheLocaleCannotTake", "D\xc3\x96NOR\nPATRON\n",
+                  {{"LANG", "C"}, {"LC_ALL", "C"}}, still_valid},
+        PipedCase{"ACharacterCp437Lacks", "D\xe2\x82\xacNOR\nPATRON\n", {}, still_valid}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // In a Latin-1 locale everything relevel writes is Latin-1: the screen (the BBS name, the
