@@ -16,7 +16,7 @@
 #include "host/host_platform.h"
 #include "host/output_charset.h"
 #include "host/terminal_size.h"
-#include "host/typed_charset.h"
+#include "host/locale_charset.h"
 
 namespace relevel {
 

@@ -1,13 +1,11 @@
 #include "host/output_charset.h"
 
-#include "host/typed_charset.h"
+#include "host/locale_charset.h"
 #include "terminal_screen/cp437.h"
 
 namespace relevel {
 
 namespace {
-
-const iconv_t no_conversion = reinterpret_cast<iconv_t>(-1);
 
 // A byte an 8-bit terminal may take as a control: C0, DEL and C1.
 bool control_byte(uint8_t b) { return b < 0x20 || (b >= 0x7F && b <= 0x9F); }
@@ -52,17 +50,9 @@ OutputCharset::~OutputCharset() {
 std::string OutputCharset::in_set(std::string_view character) const {
     const auto lead = static_cast<uint8_t>(character[0]);
     if (lead < 0x80) return control_byte(lead) ? std::string() : std::string(character);
-    if (from_utf8_ == no_conversion) return {};
-    iconv(from_utf8_, nullptr, nullptr, nullptr, nullptr);
-    char buffer[16];
-    char* in = const_cast<char*>(character.data());
-    std::size_t in_left = character.size();
-    char* to = buffer;
-    std::size_t to_left = sizeof buffer;
-    if (iconv(from_utf8_, &in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1)) return {};
-    // A set with shift states (ISO-2022) goes back to its first one, and says so in bytes.
-    if (iconv(from_utf8_, nullptr, nullptr, &to, &to_left) == static_cast<std::size_t>(-1)) return {};
-    std::string out(buffer, static_cast<std::size_t>(to - buffer));
+    std::string out;
+    if (convert_character(from_utf8_, character, out) != Conversion::done) return {};
+    // A shift state (ISO-2022) is written with ESC: that form is refused like a C1 byte.
     for (char c : out)
         if (control_byte(static_cast<uint8_t>(c))) return {};
     return out;
