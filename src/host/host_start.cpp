@@ -14,9 +14,9 @@
 #include "errors/error_trap.h"
 #include "launch/run_report.h"
 #include "host/host_platform.h"
+#include "host/locale_charset.h"
 #include "host/output_charset.h"
 #include "host/terminal_size.h"
-#include "host/locale_charset.h"
 
 namespace relevel {
 

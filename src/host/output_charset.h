@@ -23,7 +23,6 @@ public:
     OutputCharset(const OutputCharset&) = delete;
     OutputCharset& operator=(const OutputCharset&) = delete;
 
-    bool is_utf8() const { return utf8_; }
     // The bytes that show the glyph of a CP437 byte in one screen cell: its UTF-8 form; or
     // the one byte the set has for it; or its ASCII stand-in (cp437_to_ascii). A
     // character the set writes in more bytes than one takes its stand-in too, so that no

@@ -101,8 +101,8 @@ private:
     PosixSignals& signals_;
     int input_fd_;
     int output_fd_;
-    TypedCharset charset_;
-    OutputCharset shown_charset_;
+    TypedCharset charset_;         // of the keys typed
+    OutputCharset shown_charset_;  // of the glyphs shown
     FdSink sink_;
     TerminalRenderer renderer_;
     LineEditor editor_{screen_};
