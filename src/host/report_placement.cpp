@@ -15,16 +15,16 @@ std::string to_row(int row) { return "\x1b[" + std::to_string(row) + ";1H\x1b[K"
 
 }  // namespace
 
-std::string placed_report(const ReportText& report, std::optional<TerminalSize> screen,
-                          std::string_view ellipsis) {
+PlacedReport placed_report(const ReportText& report, std::optional<TerminalSize> screen,
+                           std::string_view ellipsis) {
     if (!screen || screen->rows < screen_rows || screen->columns < 2)
-        return report.whole() + "\n";
+        return {"", report.whole(), "\n"};
     const auto columns = static_cast<std::size_t>(screen->columns);
     // Cleared before it is written: a line as wide as the terminal leaves the cursor on
     // its last column, where clearing would take that character away.
     if (screen->rows > below_screen)
-        return to_row(below_screen) + report.fitted(columns, ellipsis) + "\r\n";
-    return to_row(prompt_row) + report.fitted(columns - 1, ellipsis) + "\r\n";
+        return {to_row(below_screen), report.fitted(columns, ellipsis), "\r\n"};
+    return {to_row(prompt_row), report.fitted(columns - 1, ellipsis), "\r\n"};
 }
 
 }  // namespace relevel

@@ -15,10 +15,17 @@
 
 namespace relevel {
 
-// The bytes of the line and its line end. screen: the size of the terminal standard error
-// writes to when that terminal shows the final screen; nullopt otherwise. ellipsis stands
-// for what a shortened line leaves out.
-std::string placed_report(const ReportText& report, std::optional<TerminalSize> screen,
-                          std::string_view ellipsis);
+// The line as it goes out, in three parts, so that only its words are converted to the
+// locale's character set.
+struct PlacedReport {
+    std::string to_row;    // the control that takes the cursor to its row and clears that
+    std::string text;      // the words (UTF-8), fitted to the row
+    std::string line_end;  // "\r\n" on the terminal, "\n" anywhere else
+};
+
+// screen: the size of the terminal standard error writes to when that terminal shows the
+// final screen; nullopt otherwise. ellipsis stands for what a shortened line leaves out.
+PlacedReport placed_report(const ReportText& report, std::optional<TerminalSize> screen,
+                           std::string_view ellipsis);
 
 }  // namespace relevel

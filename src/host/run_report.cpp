@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "host/locale_charset.h"
 #include "host/output_sink.h"
 #include "host/report_placement.h"
 #include "host/terminal_size.h"
-#include "host/typed_charset.h"
+#include "launch/host_start.h"
 #include "platform/run_time_error.h"
 
 namespace relevel {
@@ -32,8 +33,8 @@ void write_run_report(const RunState& state, const HostDos& dos, bool screen_sho
     std::optional<TerminalSize> screen;
     if (screen_shown && same_terminal(STDOUT_FILENO, STDERR_FILENO))
         screen = terminal_size_of(STDERR_FILENO);
-    const char* ellipsis = codeset_is_utf8(locale_codeset()) ? "\xe2\x80\xa6" : "...";
-    const std::string bytes = placed_report(run_report_text(state, dos), screen, ellipsis);
+    const char* ellipsis = names_utf8(locale_codeset()) ? "\xe2\x80\xa6" : "...";
+    const PlacedReport placed = placed_report(run_report_text(state, dos), screen, ellipsis);
     // A terminal whose output is stopped (Ctrl-S, a frozen link) would hold the end of the
     // run, one a signal has cut short too: on a terminal the line is left out when it
     // takes none of it for a second.
@@ -42,7 +43,7 @@ void write_run_report(const RunState& state, const HostDos& dos, bool screen_sho
                 terminal ? std::optional<std::chrono::milliseconds>(std::chrono::seconds(1))
                          : std::nullopt);
     try {
-        sink.write(bytes);
+        sink.write(placed.to_row + host_output_text(placed.text) + placed.line_end);
     } catch (const RunTimeError&) {
         // Standard error cannot be written: there is nowhere else to say it.
     }

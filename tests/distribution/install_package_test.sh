@@ -8,6 +8,9 @@ cpack=$1
 build=$2
 version=$3
 build_type=$4
+# dpkg looks for ldconfig and start-stop-daemon on PATH, which for a user other than root
+# seldom holds the sbin folders.
+PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 command -v dpkg >/dev/null 2>&1 || { echo "no dpkg here: skipped"; exit 77; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -49,7 +49,8 @@ TEST(ReportPlacement, TheLineLeavesTheFinalScreenWhole) {
         SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
         VtermScreen terminal(true, c.rows, c.columns);
         draw_final_screen(terminal);
-        terminal.feed(placed_report(text, TerminalSize{c.rows, c.columns}, ellipsis));
+        const PlacedReport placed = placed_report(text, TerminalSize{c.rows, c.columns}, ellipsis);
+        terminal.feed(placed.to_row + placed.text + placed.line_end);
         EXPECT_EQ(terminal.row_text(1, 1, 79), row_of('A')) << "nothing scrolled";
         EXPECT_EQ(terminal.row_text(23, 1, 79), row_of('W'));
         EXPECT_EQ(terminal.row_text(25, 1, 79), row_of('Y'));
@@ -69,7 +70,8 @@ TEST(ReportPlacement, TheLineLeavesTheFinalScreenWhole) {
 TEST(ReportPlacement, AnywhereElseTheLineIsWrittenWhole) {
     const std::string path = "/home/sysop/dos/c/WC30/ALLUSERS.DAT";
     const ReportText text("relevel: " + marked_path(path, 3) + ": 1 user record modified");
-    EXPECT_EQ(placed_report(text, std::nullopt, ellipsis),
+    const PlacedReport placed = placed_report(text, std::nullopt, ellipsis);
+    EXPECT_EQ(placed.to_row + placed.text + placed.line_end,
               "relevel: " + path + ": 1 user record modified\n");
 }
 
