@@ -333,6 +333,77 @@ TEST(HostDosRunReads, AboutOneHostReadPerBlockOfTheUserFile) {
     EXPECT_TRUE(fakes::read_file(tmp.path() / "USERS" / "ALLUSERS.DAT") == want);
 }
 
+// Another program that takes no lock cuts the user file short while the pass is already
+// past the new end: the pass ends there, as at any end of the file, and writes nothing
+// past it. The read-ahead never ages here (a loaded machine must not read it again).
+struct CutCase {
+    const char* name;
+    bool after_a_rewrite;  // cut after the rewrite of record `at`; else as the read-ahead
+                           // first reads at or beyond it
+    std::size_t at;
+    std::size_t kept;      // the records the file keeps, its header included
+    int ends_at;           // the record number the pass ends at
+    int modified;
+};
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class HostDosRunCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(HostDosRunCut, ThePassEndsAtTheNewEndAndWritesNothingPastIt) {
+    const CutCase& c = GetParam();
+    fakes::TempDir tmp("relevel-cut");
+    constexpr std::size_t r = 1000;  // does not divide the page: blocks begin inside records
+    fakes::AllusersSpec spec{.record_length = r};
+    for (std::size_t i = 0; i < 1000; ++i)
+        spec.users.push_back({.name = "USER " + std::to_string(i), .level = i % 4 ? "GUEST" : "PREVIEW"});
+    fakes::write_file(tmp.path(), "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "USERS\\"}));
+    fakes::write_file(tmp.path(), "SECLEVEL.DAT",
+                      fakes::seclevel_bytes(std::vector<std::string>{"NEWUSER", "GUEST", "REGULAR"}));
+    const fakes::Bytes before = fakes::allusers_bytes(spec);
+    const fs::path users = tmp.path() / "USERS" / "ALLUSERS.DAT";
+    fakes::write_file(users.parent_path(), "ALLUSERS.DAT", before);
+
+    bool cut = false;
+    const off_t at = static_cast<off_t>(c.at * r);
+    const off_t kept = static_cast<off_t>(c.kept * r);
+    HostRun run(tmp.path(), {}, [&](HostRun&) {
+        HostIo io = system_io();
+        io.pread = [&](int fd, void* buf, size_t n, off_t off) {
+            if (!c.after_a_rewrite && !cut && off >= at && n > r) cut = ::ftruncate(fd, kept) == 0;
+            return ::pread(fd, buf, n, off);
+        };
+        io.pwrite = [&](int fd, const void* buf, size_t n, off_t off) {
+            const ssize_t done = ::pwrite(fd, buf, n, off);
+            if (c.after_a_rewrite && !cut && off == at) cut = ::ftruncate(fd, kept) == 0;
+            return done;
+        };
+        io.monotonic_ms = [] { return uint64_t{0}; };
+        return io;
+    });
+    EXPECT_EQ(run.run({"preview", "guest"}), 0);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(run.state.record_number, c.ends_at);
+    EXPECT_EQ(run.driver.text_on(18), std::to_string(c.modified) + " user records modified.");
+    fakes::Bytes want(before.begin(), before.begin() + kept);
+    const std::string field = "\x05GUEST     ";
+    for (std::size_t n = 1; n < c.kept; n += 4)
+        std::copy(field.begin(), field.end(),
+                  want.begin() + static_cast<std::ptrdiff_t>(n * r + allusers_layout::level_offset));
+    EXPECT_EQ(fs::file_size(users), want.size()) << "written past the new end";
+    EXPECT_TRUE(fakes::read_file(users) == want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, HostDosRunCut,
+    ::testing::Values(
+        // Records 778 on are in the fourth block: read ahead, it finds that the file now
+        // ends at record 300, below where the block begins.
+        CutCase{"BeforeTheReadAheadReachesTheRecords", false, 600, 300, 778, 195},
+        // Record 601 rewritten, the file is cut: the buffer still holds records 602 to
+        // 777, and the next match, 605, finds the file too short to take it back.
+        CutCase{"WhileTheReadAheadHoldsTheRecords", true, 601, 300, 605, 151}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HostDosRunMissing, UserFileNotUnderAnyAncestor) {
     fakes::TempDir tmp("relevel-driver");
     const fs::path main_dir = tmp.path() / "bbs";
