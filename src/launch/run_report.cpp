@@ -66,14 +66,26 @@ std::string not_found_where(const HostDos& dos, std::string_view dos_name) {
 
 namespace {
 
+// A host file as the line names it: its path, and the file it leads to when a symbolic
+// link is on the way.
+std::string shown_file(const HostDos& dos, const std::string& path) {
+    std::string text = dos.shown_path(path);
+    const std::optional<std::string> real = dos.names().real_path(path);
+    if (real && *real != path) text += " (a link to " + dos.shown_path(*real) + ")";
+    return text;
+}
+
+// The other names of a file, and what they do with a change to it.
+std::string other_names_text(unsigned long others, const char* change) {
+    return counted(static_cast<long>(others), "other name (hard link), which ",
+                   "other names (hard links), which ") +
+           (others == 1 ? "shares" : "share") + change;
+}
+
 // What the records written so far mean for the other names of the file.
 std::string links_note(const DosNotes& notes) {
     if (notes.written_links < 2) return {};
-    const unsigned long others = notes.written_links - 1;
-    return "; the file has " +
-           counted(static_cast<long>(others), "other name (hard link), which shares",
-                   "other names (hard links), which share") +
-           " the change";
+    return "; the file has " + other_names_text(notes.written_links - 1, " the change");
 }
 
 // What a run that did not reach its summary had written.
@@ -99,7 +111,7 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
     if (!notes.rivals.empty()) {
         std::string text = name + " could be any of";
         for (std::size_t i = 0; i < notes.rivals.size(); ++i)
-            text += (i == 0 ? " " : ", ") + dos.shown_path(notes.rivals[i]);
+            text += (i == 0 ? " " : ", ") + shown_file(dos, notes.rivals[i]);
         if (notes.rivals_drive == 0)
             return text +
                    "; nothing changed -- DOS cannot tell their names apart; move all but one away";
@@ -114,8 +126,13 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
     if (!notes.name_found)
         return name + ": not found" + not_found_where(dos, notes.dos_name) +
                "; nothing changed";
+    if (notes.other_names > 0) {
+        return shown_file(dos, notes.host_path) + ": the file has " +
+               other_names_text(notes.other_names, " every change made to it") +
+               "; nothing changed -- make the copy with cp";
+    }
     if (!notes.written_path.empty() && !user_file_refusal(state).empty()) {
-        return dos.shown_path(notes.written_path) + ": " + user_file_refusal(state) +
+        return shown_file(dos, notes.written_path) + ": " + user_file_refusal(state) +
                "; nothing changed";
     }
     return "nothing changed: " + cp437_text_to_utf8(state.screen.message_line);
@@ -125,7 +142,7 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
 
 std::string run_report_line(const RunState& state, const HostDos& dos) {
     const DosNotes& notes = dos.notes();
-    const std::string user_file = dos.shown_path(notes.written_path);
+    const std::string user_file = shown_file(dos, notes.written_path);
     std::string line = "relevel: ";
     if (state.exit_status == exit_status::converted) {
         if (state.modified_count == 0)
@@ -145,7 +162,7 @@ std::string run_report_line(const RunState& state, const HostDos& dos) {
         return line;
     }
     if (state.ecode > 0) {
-        const std::string subject = !notes.host_path.empty() ? dos.shown_path(notes.host_path)
+        const std::string subject = !notes.host_path.empty() ? shown_file(dos, notes.host_path)
                                                              : cp437_text_to_utf8(notes.dos_name);
         return line + subject + ": " + ecode_cause(state.ecode, dos) + " (ECode " +
                std::to_string(state.ecode) + ")" + modified_before(state, notes);

@@ -66,6 +66,54 @@ DirectoryAccess::Kind WinDirectory::kind(const std::string& path) const {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::directory : Kind::file;
 }
 
+namespace {
+
+// path opened only to be asked about (no access, every sharing, links followed), closed
+// again when the holder goes.
+struct QueryHandle {
+    explicit QueryHandle(const std::string& path)
+        : handle(CreateFileW(api_path(path).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+    ~QueryHandle() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    QueryHandle(const QueryHandle&) = delete;
+    QueryHandle& operator=(const QueryHandle&) = delete;
+    HANDLE handle;
+};
+
+}  // namespace
+
+std::optional<DirectoryAccess::Identity> WinDirectory::identity(const std::string& path) const {
+    QueryHandle file(path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (file.handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file.handle, &info))
+        return std::nullopt;
+    return Identity{info.dwVolumeSerialNumber,
+                    uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow,
+                    info.nNumberOfLinks};
+}
+
+std::optional<std::string> WinDirectory::real_path(const std::string& path) const {
+    QueryHandle file(path);
+    if (file.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    DWORD n = GetFinalPathNameByHandleW(file.handle, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (n == 0) return std::nullopt;
+    std::wstring final_path(n, L'\0');
+    n = GetFinalPathNameByHandleW(file.handle, final_path.data(), n, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= final_path.size()) return std::nullopt;
+    final_path.resize(n);
+    std::string real = host_path_from(final_path);
+    // The same path in other letters is no link.
+    const std::wstring asked = widen(path);
+    const std::wstring found = widen(real);
+    if (CompareStringOrdinal(asked.c_str(), static_cast<int>(asked.size()), found.c_str(),
+                             static_cast<int>(found.size()), TRUE) == CSTR_EQUAL)
+        return path;
+    return real;
+}
+
 WinEnvLookup win_process_environment() {
     return [](const std::string& name) -> std::optional<std::string> {
         const std::wstring wide = widen(name);

@@ -12,11 +12,15 @@
 
 namespace relevel {
 
-// Folders as FindFirstFileExW and GetFileAttributesW see them, by wide long paths.
+// Folders as FindFirstFileExW and GetFileAttributesW see them, by wide long paths; a
+// file's identity is its volume serial number and file index (GetFileInformationByHandle),
+// and GetFinalPathNameByHandleW follows its links.
 class WinDirectory final : public DirectoryAccess {
 public:
     std::optional<std::vector<std::string>> list(const std::string& dir) const override;
     Kind kind(const std::string& path) const override;
+    std::optional<Identity> identity(const std::string& path) const override;
+    std::optional<std::string> real_path(const std::string& path) const override;
 };
 
 // Looks up an environment variable; nullopt when it is not set.

@@ -253,9 +253,9 @@ TEST(HostDosRunLargeFiles, AFileOf4GiBIsRefusedBeforeAnyRecord) {
     EXPECT_THAT(run.report(), ::testing::HasSubstr((tmp.path() / "DATA" / "ALLUSERS.DAT").string()));
 }
 
-// The line after the run: the other names a hard-linked user file has, and a pass a
-// signal ends part way, which a second run with the same answers finishes.
-TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
+// A user file with another name (a hard link, as `ln` or `cp -l` make a backup) is
+// refused before the first question: a change to it would change the backup too.
+TEST(HostDosRunReport, AHardLinkedUserFileIsRefusedBeforeTheDialogue) {
     fakes::TempDir tmp("relevel-report");
     const fs::path bbs = tmp.path() / "c" / "WC30";
     fakes::write_bbs(bbs, bbs,
@@ -264,10 +264,38 @@ TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
                       .allusers = two_previews});
     const std::string users = (bbs / "ALLUSERS.DAT").string();
     fs::create_hard_link(users, tmp.path() / "USERS.BAK");
+    HostRun run(bbs);
+    EXPECT_EQ(run.run({"preview", "guest"}), 1);
+    EXPECT_EQ(run.driver.text_on(22), "ALLUSERS.DAT has another name (a hard link) -- copy it with cp first.");
+    EXPECT_EQ(run.driver.text_on(10), "") << "no dialogue";
+    EXPECT_EQ(run.report(), "relevel: " + users +
+                                ": the file has 1 other name (hard link), which shares every change "
+                                "made to it; nothing changed -- make the copy with cp");
+    EXPECT_EQ(fakes::read_file(users), fakes::allusers_bytes(two_previews));
+}
 
-    // The first rewrite brings a SIGINT, which takes effect at the head of the next record.
-    HostRun interrupted(bbs, {}, [](HostRun& run) {
+// The line after the run: the other names a user file has when it is opened (one made
+// during the dialogue), and a pass a signal ends part way, which a second run with the
+// same answers finishes.
+TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
+    fakes::TempDir tmp("relevel-report");
+    const fs::path bbs = tmp.path() / "c" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"GUEST", {}}}},
+                      .allusers = two_previews});
+    const std::string users = (bbs / "ALLUSERS.DAT").string();
+
+    // The link is made as the pass opens the file; the first rewrite brings a SIGINT,
+    // which takes effect at the head of the next record.
+    HostRun interrupted(bbs, {}, [&](HostRun& run) {
         HostIo io = system_io();
+        io.fstat = [&run, &tmp, users](int fd, struct stat* st) {
+            if (run.state.error_context == "ERROR reading ALLUSERS.DAT" &&
+                !fs::exists(tmp.path() / "USERS.BAK"))
+                fs::create_hard_link(users, tmp.path() / "USERS.BAK");
+            return ::fstat(fd, st);
+        };
         io.pwrite = [&run](int fd, const void* buf, size_t n, off_t at) {
             run.driver.signals.pending = SIGINT;
             return ::pwrite(fd, buf, n, at);
@@ -280,12 +308,11 @@ TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
                   "; 1 user record modified before it; the file has 1 other name (hard link), "
                   "which shares the change; run relevel again with the same answers");
 
+    fs::remove(tmp.path() / "USERS.BAK");
     HostRun again(bbs);
     EXPECT_EQ(again.run({"preview", "guest"}), 0);
-    EXPECT_EQ(again.report(), "relevel: " + users +
-                                  ": 1 user record modified; the file has 1 other name (hard "
-                                  "link), which shares the change");
-    EXPECT_EQ(fakes::read_file(tmp.path() / "USERS.BAK"), converted(fakes::allusers_bytes(two_previews)));
+    EXPECT_EQ(again.report(), "relevel: " + users + ": 1 user record modified");
+    EXPECT_EQ(fakes::read_file(users), converted(fakes::allusers_bytes(two_previews)));
 }
 
 // The pass reads the user file through the read-ahead: a few host reads for the whole
