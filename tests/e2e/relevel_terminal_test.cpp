@@ -314,6 +314,29 @@ TEST_F(RelevelTerminal, SpaceInNewIsAskedAgainWithTheOldAnswerKept) {
     EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), expected);
 }
 
+// MAKEWILD.DAT in folder d naming dos_dir as the user file's folder, its other bytes kept.
+void name_user_dir(const fs::path& d, const std::string& dos_dir) {
+    Bytes makewild = fakes::read_file(d / "MAKEWILD.DAT");
+    fakes::put_counted(makewild, makewild_layout::user_dir_offset, makewild_layout::user_dir_width,
+                       dos_dir);
+    fakes::write_file(d, "MAKEWILD.DAT", makewild);
+}
+
+// The BBS in folder d with its user file in a folder DATA of its own, which dos_dir names.
+void user_file_in_data(const fs::path& d, const std::string& dos_dir = "C:\\WC30\\DATA\\") {
+    name_user_dir(d, dos_dir);
+    fs::create_directories(d / "DATA");
+    fs::rename(d / "ALLUSERS.DAT", d / "DATA" / "ALLUSERS.DAT");
+}
+
+// A copy of folder from, as `cp -a` makes it, at to.
+void copy_folder(const fs::path& from, const fs::path& to) {
+    const fs::path aside = from.parent_path() / (from.filename().string() + ".copying");
+    fs::copy(from, aside, fs::copy_options::recursive);
+    fs::create_directories(to.parent_path());
+    fs::rename(aside, to);
+}
+
 // The ends before the dialogue: a missing file, bad path information in MAKEWILD.DAT, or
 // a user file that could be another one too.
 struct FileCase {
@@ -322,6 +345,10 @@ struct FileCase {
     int row;
     int column;          // -1: centred
     std::string text;
+    const char* run_in = ".";       // the folder relevel runs in, from the BBS folder
+    const char* drive_c = nullptr;  // RELEVEL_DRIVE_C, from the BBS folder
+    // Files the line after the run names, from the BBS folder.
+    std::vector<std::string> named = {};
 };
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -333,7 +360,9 @@ TEST_P(RelevelFiles, EndsWithItsMessageAndWritesNothing) {
     c.spoil(bbs);
     auto before = snapshot(tmp.path());
 
-    auto t = start(bbs);
+    RunOptions o;
+    if (c.drive_c) o.env["RELEVEL_DRIVE_C"] = (bbs / c.drive_c).lexically_normal().string();
+    auto t = start((bbs / c.run_in).lexically_normal(), o);
     int column = c.column < 0 ? centre_column(c.text) : c.column;
     ASSERT_TRUE(t->wait_for_text(c.row, c.text, column)) << t->dump();
     t->type(" ");
@@ -341,7 +370,11 @@ TEST_P(RelevelFiles, EndsWithItsMessageAndWritesNothing) {
     EXPECT_TRUE(t->row_text(10).find(old_prompt) == std::string::npos) << "no dialogue";
     EXPECT_EQ(t->cursor_row(), 24);
     EXPECT_EQ(snapshot(tmp.path()), before);
+    for (const std::string& file : c.named)
+        EXPECT_THAT(stderr_text(), HasSubstr(shown_path((bbs / file).lexically_normal())));
 }
+
+const std::string rivals_refusal = "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C.";
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RelevelFiles,
@@ -372,7 +405,63 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::create_directories(d / "WC30");
                      fs::copy_file(d / "ALLUSERS.DAT", d / "WC30" / "ALLUSERS.DAT");
                  },
-                 22, -1, "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C."}),
+                 22, -1, rivals_refusal},
+        // Practice copies of a BBS whose user file is in a folder of its own: from the
+        // copy, C:\WC30\DATA\ is guessed to be the live file, and DATA\ALLUSERS.DAT below
+        // it is the copy's.
+        FileCase{"PracticeCopyBesideTheBbsFolder",
+                 [](const fs::path& d) {
+                     user_file_in_data(d);
+                     copy_folder(d, d.parent_path() / "WC30-TRY");
+                 },
+                 22, -1, rivals_refusal, "../WC30-TRY", nullptr,
+                 {"DATA/ALLUSERS.DAT", "../WC30-TRY/DATA/ALLUSERS.DAT"}},
+        FileCase{"PracticeCopyInsideTheBbsFolder",
+                 [](const fs::path& d) {
+                     user_file_in_data(d);
+                     copy_folder(d, d / "TRY");
+                 },
+                 22, -1, rivals_refusal, "TRY", nullptr, {"DATA/ALLUSERS.DAT", "TRY/DATA/ALLUSERS.DAT"}},
+        FileCase{"PracticeCopyOnADeeperPath",
+                 [](const fs::path& d) {
+                     const fs::path deeper = d.parent_path() / "BBS" / "WC30";
+                     fs::create_directories(deeper.parent_path());
+                     fs::rename(d, deeper);
+                     user_file_in_data(deeper, "C:\\BBS\\WC30\\DATA\\");
+                     copy_folder(deeper, deeper.parent_path() / "WC30-TRY");
+                 },
+                 22, -1, rivals_refusal, "../BBS/WC30-TRY", nullptr,
+                 {"../BBS/WC30/DATA/ALLUSERS.DAT", "../BBS/WC30-TRY/DATA/ALLUSERS.DAT"}},
+        // A practice copy run with the live drive's setting still in force.
+        FileCase{"PracticeCopyWithTheLiveDriveSet",
+                 [](const fs::path& d) {
+                     user_file_in_data(d);
+                     copy_folder(d, d.parent_path() / "WC30-TRY");
+                 },
+                 22, -1, rivals_refusal, "../WC30-TRY", "..",
+                 {"DATA/ALLUSERS.DAT", "../WC30-TRY/DATA/ALLUSERS.DAT"}},
+        // Letter-case twins of the files that decide which user file is meant, neither of
+        // them the exact name: DOS could read either, so neither is read.
+        FileCase{"TwinsOfMakewild",
+                 [](const fs::path& d) {
+                     fs::copy_file(d / "MAKEWILD.DAT", d / "MakeWild.dat");
+                     name_user_dir(d, "C:\\OLD\\");
+                     fs::rename(d / "MAKEWILD.DAT", d / "makewild.dat");
+                 },
+                 12, -1, "No MAKEWILD.DAT in the current directory - nothing done.", ".", nullptr,
+                 {"MakeWild.dat", "makewild.dat"}},
+        FileCase{"TwinsOfSeclevel",
+                 [](const fs::path& d) {
+                     fs::copy_file(d / "SECLEVEL.DAT", d / "SecLevel.dat");
+                     fs::rename(d / "SECLEVEL.DAT", d / "seclevel.dat");
+                 },
+                 22, -1, "SECLEVEL.DAT not found in current directory -- nothing done.", ".", nullptr,
+                 {"SecLevel.dat", "seclevel.dat"}},
+        // A backup made with ln shares every change: refused before the first question.
+        FileCase{"HardLinkedUserFile",
+                 [](const fs::path& d) { fs::create_hard_link(d / "ALLUSERS.DAT", d / "USERS.BAK"); },
+                 22, -1, "ALLUSERS.DAT has another name (a hard link) -- copy it with cp first.", ".",
+                 nullptr, {"ALLUSERS.DAT"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RelevelTerminal, BadPathClearsTheScreen) {
@@ -401,6 +490,39 @@ TEST_F(RelevelTerminal, ReadOnlyUserFileEndsWithTheECodeReport) {
     EXPECT_EQ(stderr_text(), "relevel: " + shown_path(bbs / "ALLUSERS.DAT") +
                                  ": read-only or permission denied (ECode 261); nothing changed\n");
 }
+
+// A symbolic link as the user file, or as a folder on its way, is followed, as a DOS
+// emulator's host file system follows it; the line after the run names the file it leads
+// to as well.
+class RelevelLinks : public RelevelTerminal, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RelevelLinks, AreFollowedAndTheLineNamesTheFileTheyLeadTo) {
+    const bool folder = GetParam();
+    fs::path bbs = make_sample({"--users", "30"});
+    const fs::path real = tmp.path() / "srv" / "bbs" / "ALLUSERS.DAT";
+    fs::create_directories(real.parent_path());
+    fs::rename(bbs / "ALLUSERS.DAT", real);
+    fs::path named = bbs / "ALLUSERS.DAT";
+    if (folder) {
+        name_user_dir(bbs, "C:\\WC30\\DATA\\");
+        fs::create_directory_symlink(real.parent_path(), bbs / "DATA");
+        named = bbs / "DATA" / "ALLUSERS.DAT";
+    } else {
+        fs::create_symlink(real, named);
+    }
+    Bytes expected = fakes::read_file(real);
+    const int matched = expected_conversion(expected, "DONOR", "PATRON");
+    auto t = start(bbs);
+    ASSERT_NO_FATAL_FAILURE(answer_donor_patron(*t));
+    expect_exit(*t, 0, 30s);
+    EXPECT_EQ(fakes::read_file(real), expected);
+    EXPECT_TRUE(fs::is_symlink(folder ? bbs / "DATA" : named)) << "the link stays a link";
+    EXPECT_EQ(stderr_text(), "relevel: " + shown_path(named) + " (a link to " + shown_path(real) +
+                                 "): " + std::to_string(matched) + " user records modified\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RelevelLinks, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Folder" : "UserFile"); });
 
 // The line after the run comes once the final screen is left: below it, on the row
 // program_end leaves the cursor on, with every row of the screen above as it was.
@@ -636,6 +758,8 @@ struct DriveCase {
     bool split;           // main directory apart from the drive holding the user file
     bool drive_setting;   // RELEVEL_DRIVE_C given
     int status;
+    const char* user_dir = "C:\\WC30\\";  // what MAKEWILD.DAT names
+    const char* user_folder = "wc30";     // where the user file lies on the drive
 };
 void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
 
@@ -649,13 +773,22 @@ TEST_P(RelevelDrive, FindsTheUserFileOnTheDrive) {
                             {"--users", "60", "--lower-case", "--user-dir", "C:\\WC30\\", wc30.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::exists(wc30 / "allusers.dat"));
+    const fs::path users = drive / c.user_folder / "allusers.dat";
+    if (users != wc30 / "allusers.dat") {
+        fs::create_directories(users.parent_path());
+        fs::rename(wc30 / "allusers.dat", users);
+    }
+    Bytes makewild = fakes::read_file(wc30 / "makewild.dat");
+    fakes::put_counted(makewild, makewild_layout::user_dir_offset, makewild_layout::user_dir_width,
+                       c.user_dir);
+    fakes::write_file(wc30, "makewild.dat", makewild);
     fs::path main_dir = wc30;
     if (c.split) {
         main_dir = tmp.path() / "bbs";
         fs::create_directories(main_dir);
         for (const char* f : {"makewild.dat", "seclevel.dat"}) fs::rename(wc30 / f, main_dir / f);
     }
-    Bytes expected = fakes::read_file(wc30 / "allusers.dat");
+    Bytes expected = fakes::read_file(users);
     int matched = expected_conversion(expected, "DONOR", "PATRON");
     RunOptions o;
     if (c.drive_setting) o.env["RELEVEL_DRIVE_C"] = drive.string();
@@ -668,7 +801,7 @@ TEST_P(RelevelDrive, FindsTheUserFileOnTheDrive) {
         t->type(" ");
         expect_exit(*t, 0, 30s);
         EXPECT_THAT(t->row_text(18), HasSubstr(" " + std::to_string(matched) + " user records modified."));
-        EXPECT_EQ(fakes::read_file(wc30 / "allusers.dat"), expected);
+        EXPECT_EQ(fakes::read_file(users), expected);
     } else {
         ASSERT_TRUE(t->wait_for_text(22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info."))
             << t->dump();
@@ -681,7 +814,16 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, RelevelDrive,
     ::testing::Values(DriveCase{"FromTheCurrentDirectory", false, false, 0},
                       DriveCase{"WithRelevelDriveC", true, true, 0},
-                      DriveCase{"ApartWithoutSettingIsNotFound", true, false, 1}),
+                      DriveCase{"ApartWithoutSettingIsNotFound", true, false, 1},
+                      // A user folder of its own, inside the BBS folder or beside it.
+                      DriveCase{"UserFolderInsideTheBbsFolder", false, false, 0, "C:\\WC30\\DATA\\",
+                                "wc30/data"},
+                      DriveCase{"UserFolderBesideTheBbsFolder", false, false, 0, "C:\\WCDATA\\", "wcdata"},
+                      // `..` as DOS takes it: at the root it stays there.
+                      DriveCase{"DotDotAtTheDriveRoot", false, false, 0, "C:\\..\\WC30\\"},
+                      DriveCase{"DotDotWithRelevelDriveC", true, true, 0, "C:\\..\\..\\WC30\\"},
+                      // DOS takes WC30. as WC30.
+                      DriveCase{"TrailingDotOfTheFolder", false, false, 0, "C:\\WC30.\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
