@@ -256,6 +256,8 @@ struct CensusFailure {
     std::function<void(const fs::path&)> spoil;
     int status;
     const char* message;
+    const char* also = "";  // further parts of it
+    const char* and_also = "";
 };
 void PrintTo(const CensusFailure& c, std::ostream* os) { *os << c.name; }
 
@@ -268,6 +270,8 @@ TEST_P(WclevelsFails, WithItsStatus) {
     ToolResult r = census();
     EXPECT_EQ(r.status, GetParam().status) << r.out << r.err;
     EXPECT_THAT(r.err, HasSubstr(GetParam().message));
+    EXPECT_THAT(r.err, HasSubstr(GetParam().also));
+    EXPECT_THAT(r.err, HasSubstr(GetParam().and_also));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(snapshot(tmp.path()), before);
 }
@@ -281,6 +285,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "no SECLEVEL.DAT"},
         CensusFailure{"NoAllusers", [](const fs::path& d) { fs::remove(d / "ALLUSERS.DAT"); }, 1,
                       "not found"},
+        // Letter-case twins without the exact name: neither is read, both are listed.
+        CensusFailure{"TwinsOfMakewild",
+                      [](const fs::path& d) {
+                          fs::copy_file(d / "MAKEWILD.DAT", d / "MakeWild.dat");
+                          fs::rename(d / "MAKEWILD.DAT", d / "makewild.dat");
+                      },
+                      1, "MAKEWILD.DAT could be any of these files:\n  ",
+                      "/WC30/MakeWild.dat\n  /", "/WC30/makewild.dat\nwclevels: DOS cannot tell their names apart"},
+        CensusFailure{"TwinsOfSeclevel",
+                      [](const fs::path& d) {
+                          fs::copy_file(d / "SECLEVEL.DAT", d / "seclevel.dat");
+                          fs::rename(d / "SECLEVEL.DAT", d / "SecLevel.Dat");
+                      },
+                      1, "SECLEVEL.DAT could be any of these files:\n  ", "/WC30/SecLevel.Dat\n  /",
+                      "/WC30/seclevel.dat\n"},
         CensusFailure{"BadPath",
                       [](const fs::path& d) {
                           fakes::write_file(d, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = ""}));

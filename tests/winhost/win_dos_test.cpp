@@ -247,6 +247,33 @@ TEST_F(WinDosTest, FindsFoldersBeyond260CharactersAndOutsideAscii) {
         << "shown as UTF-8";
 }
 
+// Files are told apart by volume serial number and file index: a hard link of the live
+// user file in a practice copy is the live file itself, a copy is a rival; and the other
+// names of a file are counted.
+TEST_F(WinDosTest, FilesAreToldApartByWhatTheyAreAndTheirNamesCounted) {
+    file("WC30/DATA/ALLUSERS.DAT", "live");
+    fs::create_directories(root / "WC30-TRY" / "DATA");
+    const std::wstring live = api_path(host_path_from((root / "WC30/DATA/ALLUSERS.DAT").wstring()));
+    const std::wstring linked = api_path(host_path_from((root / "WC30-TRY/DATA/ALLUSERS.DAT").wstring()));
+    ASSERT_TRUE(CreateHardLinkW(linked.c_str(), live.c_str(), nullptr));
+    const std::string name = std::string("C:\\WC30\\DATA\\ALLUSERS.DAT") + '\0';
+
+    auto d = dos("WC30-TRY");
+    char drive = 0;
+    EXPECT_FALSE(d->name_has_rivals(name, drive)) << "one file under two names";
+    EXPECT_TRUE(d->file_has_other_names(name));
+    EXPECT_EQ(d->notes().other_names, 1u);
+    const std::string live_path = host_path_from((root / "WC30/DATA/ALLUSERS.DAT").wstring());
+    EXPECT_EQ(d->names().real_path(live_path), live_path) << "no link on the way";
+
+    ASSERT_TRUE(DeleteFileW(linked.c_str()));
+    file("WC30-TRY/DATA/ALLUSERS.DAT", "copy");
+    auto again = dos("WC30-TRY");
+    EXPECT_TRUE(again->name_has_rivals(name, drive)) << "a copy is another file";
+    EXPECT_EQ(drive, 'C');
+    EXPECT_FALSE(again->file_has_other_names(name));
+}
+
 TEST(WindowsErrors, EachWindowsErrorHasItsDosCode) {
     struct Case {
         DWORD windows;
