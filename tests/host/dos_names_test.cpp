@@ -173,7 +173,9 @@ TEST_F(DosNamesTest, UnresolvedNamesGiveFileOrPathNotFound) {
     const Case cases[] = {
         {"ALLUSERS.DAT", dos_err::file_not_found},
         {"C:\\WC30\\ALLUSERS.DAT", dos_err::file_not_found},
-        {"C:\\WC\\ALLUSERS.DAT", dos_err::path_not_found},
+        // A folder no ancestor holds, up to the host's root (a /tmp/wc of another program
+        // would be found).
+        {"C:\\NOWC7Q3\\ALLUSERS.DAT", dos_err::path_not_found},
         {"MAKEWILD.DAT\\X", dos_err::path_not_found},  // a file is no directory
         {"1:\\WC30\\MAKEWILD.DAT", dos_err::path_not_found},
         {"E:\\MAKEWILD.DAT", dos_err::path_not_found},  // mapped root is missing
