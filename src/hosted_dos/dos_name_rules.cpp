@@ -138,8 +138,9 @@ DosName parse_dos_name(std::string_view name) {
         start = end + 1;
         if (component.empty() || component == ".") continue;
         if (component == "..") {
-            // By the text, as DOS goes up: over the component before, else from the root
-            // nowhere, and from the current directory up.
+            // By the text, as DOS takes it: back over the component before; at the root
+            // of a rooted name, nowhere; at the start of a relative one, up from the
+            // current directory (walk).
             if (!components.empty() && components.back() != "..") {
                 components.pop_back();
             } else if (!parsed.rooted) {
@@ -411,7 +412,8 @@ DosNameRules::Candidates DosNameRules::candidates(std::string_view dos_name) con
         return here.count() > 1;
     };
     bool spelling_rivals = false;
-    for (const std::string& root : roots) spelling_rivals = take(entries_under(name, root)) || spelling_rivals;
+    for (const std::string& root : roots)
+        spelling_rivals = take(entries_under(name, root)) || spelling_rivals;
 
     // The trailing parts of a rooted name under the current directory, the shortest first.
     const std::vector<std::string>& parts = name.components;

@@ -253,15 +253,21 @@ TEST(HostDosRunLargeFiles, AFileOf4GiBIsRefusedBeforeAnyRecord) {
     EXPECT_THAT(run.report(), ::testing::HasSubstr((tmp.path() / "DATA" / "ALLUSERS.DAT").string()));
 }
 
-// A user file with another name (a hard link, as `ln` or `cp -l` make a backup) is
-// refused before the first question: a change to it would change the backup too.
-TEST(HostDosRunReport, AHardLinkedUserFileIsRefusedBeforeTheDialogue) {
-    fakes::TempDir tmp("relevel-report");
+// The BBS of two_previews in c/WC30 below tmp, MAKEWILD.DAT naming C:\\WC30\\; gives the folder.
+fs::path two_previews_in_c_wc30(const fakes::TempDir& tmp) {
     const fs::path bbs = tmp.path() / "c" / "WC30";
     fakes::write_bbs(bbs, bbs,
                      {.makewild = {.user_dir = "C:\\WC30\\"},
                       .seclevel = fakes::SeclevelSpec{{{"GUEST", {}}}},
                       .allusers = two_previews});
+    return bbs;
+}
+
+// A user file with another name (a hard link, as `ln` or `cp -l` make a backup) is
+// refused before the first question: a change to it would change the backup too.
+TEST(HostDosRunReport, AHardLinkedUserFileIsRefusedBeforeTheDialogue) {
+    fakes::TempDir tmp("relevel-report");
+    const fs::path bbs = two_previews_in_c_wc30(tmp);
     const std::string users = (bbs / "ALLUSERS.DAT").string();
     fs::create_hard_link(users, tmp.path() / "USERS.BAK");
     HostRun run(bbs);
@@ -279,11 +285,7 @@ TEST(HostDosRunReport, AHardLinkedUserFileIsRefusedBeforeTheDialogue) {
 // same answers finishes.
 TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
     fakes::TempDir tmp("relevel-report");
-    const fs::path bbs = tmp.path() / "c" / "WC30";
-    fakes::write_bbs(bbs, bbs,
-                     {.makewild = {.user_dir = "C:\\WC30\\"},
-                      .seclevel = fakes::SeclevelSpec{{{"GUEST", {}}}},
-                      .allusers = two_previews});
+    const fs::path bbs = two_previews_in_c_wc30(tmp);
     const std::string users = (bbs / "ALLUSERS.DAT").string();
 
     // The link is made as the pass opens the file; the first rewrite brings a SIGINT,
