@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -245,6 +246,47 @@ TEST_F(WinDosTest, FindsFoldersBeyond260CharactersAndOutsideAscii) {
     EXPECT_EQ(area.bytes[26], 4) << "size";
     EXPECT_NE(d->shown_path(d->notes().host_path).find("Z\xc3\xbc" "rich"), std::string::npos)
         << "shown as UTF-8";
+}
+
+// RELEVEL_DRIVE_<X> as a Windows user writes it: in other letters than the current
+// directory, relative, with `..`, or a bare drive letter. The setting that holds the
+// current directory makes its drive the current one, so that a rooted name without a
+// drive (MAKEWILD.DAT's `\WC30\`) resolves under it.
+TEST_F(WinDosTest, DriveSettingsAreTakenAsWindowsTakesThem) {
+    file("WC30/ALLUSERS.DAT", "users");
+    const std::string root_path = host_path_from(root.wstring());
+    const std::string current = root_path + "/WC30";
+    std::string other_case = root_path;  // every ASCII letter in the other case
+    for (char& c : other_case) {
+        if (std::isalpha(static_cast<unsigned char>(c))) c = static_cast<char>(c ^ 0x20);
+    }
+    struct Case {
+        std::string setting;
+        std::string root;  // the drive root it gives
+        char current_drive;
+        const char* opens;  // a rooted name it opens, or none
+    };
+    for (const Case& c :
+         {Case{other_case, root_path, 'C', "\\WC30\\ALLUSERS.DAT"},
+          Case{other_case + "\\wc30\\", current, 'C', "\\ALLUSERS.DAT"},
+          Case{"..", root_path, 'C', "\\WC30\\ALLUSERS.DAT"},
+          Case{"..\\WC30\\..\\", root_path, 'C', "C:\\WC30\\ALLUSERS.DAT"},
+          Case{"./../WC30/.", current, 'C', "\\ALLUSERS.DAT"},
+          Case{"Q:", "Q:/", 0, nullptr},
+          Case{root_path.substr(0, 2), root_path.substr(0, 3), 'C', nullptr}}) {
+        auto env = [&c](const std::string& name) -> std::optional<std::string> {
+            if (name == "RELEVEL_DRIVE_C") return c.setting;
+            return std::nullopt;
+        };
+        WinDosNames names(current, env);
+        EXPECT_EQ(names.drive_root('C'), c.root) << c.setting;
+        EXPECT_EQ(names.current_drive(), c.current_drive) << c.setting;
+        if (c.opens == nullptr) continue;
+        WinDos d(std::move(names));
+        uint16_t handle = 0;
+        EXPECT_FALSE(d.open(c.opens, read_deny_none, handle).failed) << c.setting;
+        d.close(handle);
+    }
 }
 
 TEST(WindowsErrors, EachWindowsErrorHasItsDosCode) {
