@@ -27,7 +27,9 @@ std::string ecode_cause(uint16_t ecode, const HostDos& dos) {
         case 0x0100 | dos_err::sharing_violation:
         case 0x0100 | dos_err::lock_violation: return "locked by another program";
         case 0x0100 | dos_err::disk_full: return "disk full";
-        case 0x0100 | dos_err::fail_on_int24: return "device error";
+        // DOS meets a write-protected disk as a critical error (code 0), failed: 83.
+        case 0x0100 | dos_err::fail_on_int24:
+            return dos.notes().write_protected ? "write-protected medium" : "device error";
         case 0x0100 | dos_err::negative_seek: return "position beyond 4 GiB";
         default: break;
     }

@@ -82,10 +82,20 @@ public:
         return 0;
     }
 
-    // The share mode of the open keeps other writers out.
-    long lock(File, bool& held_elsewhere) override {
+    // The share mode of the open keeps other writers out; an exclusive byte-range lock over
+    // the whole file keeps out the programs that share the file but lock what they use (a
+    // DOS program's record locks, as an emulator passes them on). It fails on a file
+    // another program holds such a lock on, and holds until the close.
+    long lock(File file, bool& held_elsewhere) override {
+        OVERLAPPED whole = at_offset(0);
         held_elsewhere = false;
-        return 0;
+        if (LockFileEx(handle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                       MAXDWORD, MAXDWORD, &whole)) {
+            return 0;
+        }
+        const DWORD e = GetLastError();
+        held_elsewhere = e == ERROR_LOCK_VIOLATION;
+        return static_cast<long>(e);
     }
 
     long read_at(File file, uint64_t offset, uint8_t* out, std::size_t count,
@@ -136,7 +146,13 @@ public:
         return e == ERROR_INVALID_FUNCTION ? 0 : static_cast<long>(e);
     }
 
-    void close(File file) override { CloseHandle(handle(file)); }
+    // The lock of a write open is given back first: Windows frees the locks of a closed
+    // handle only in its own time.
+    void close(File file) override {
+        OVERLAPPED whole = at_offset(0);
+        UnlockFileEx(handle(file), 0, MAXDWORD, MAXDWORD, &whole);
+        CloseHandle(handle(file));
+    }
 
     ReadAhead::Clock clock() const override { return io_.monotonic_ms; }
 

@@ -465,10 +465,19 @@ TEST_P(RelevelLocked, ByAnotherProgramGivesECode288) {
 INSTANTIATE_TEST_SUITE_P(Kinds, RelevelLocked, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "Lockf" : "Flock"); });
 
-// Under Wine: another Windows program holding the user file open for writing keeps relevel
-// out through the share mode of its open, and nothing is written.
-TEST_F(RelevelTerminal, HeldOpenForWritingByAWindowsProgramGivesECode288) {
-    if (!under_wine()) GTEST_SKIP() << "Windows share modes: run under Wine by the Windows stage";
+// Under Wine: another Windows program holding the user file keeps relevel out, through the
+// share mode of its open or a byte-range lock, and nothing is written. How it holds the
+// file is hold_open's option.
+struct HoldCase {
+    const char* name;
+    std::string option;
+};
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
+
+class RelevelHeld : public RelevelTerminal, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(RelevelHeld, ByAWindowsProgramGivesECode288) {
+    if (!under_wine()) GTEST_SKIP() << "Windows share modes and locks: run under Wine by the Windows stage";
     fs::path bbs = make_sample({"--users", "30"});
     auto before = snapshot(tmp.path());
     const fs::path said = logs.path() / "held";
@@ -485,8 +494,14 @@ TEST_F(RelevelTerminal, HeldOpenForWritingByAWindowsProgramGivesECode288) {
         if (out < 0 || in < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || dup2(in, 0) < 0)
             _exit(126);
         for (std::string& setting : env) putenv(setting.data());
-        execl(wine_program.c_str(), wine_program.c_str(), holder_exe.c_str(), user_file.c_str(),
-              static_cast<char*>(nullptr));
+        const std::string& option = GetParam().option;
+        if (option.empty()) {
+            execl(wine_program.c_str(), wine_program.c_str(), holder_exe.c_str(),
+                  user_file.c_str(), static_cast<char*>(nullptr));
+        } else {
+            execl(wine_program.c_str(), wine_program.c_str(), holder_exe.c_str(), option.c_str(),
+                  user_file.c_str(), static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     ASSERT_GT(holder, 0);
@@ -516,6 +531,15 @@ TEST_F(RelevelTerminal, HeldOpenForWritingByAWindowsProgramGivesECode288) {
     EXPECT_EQ(snapshot(tmp.path()), before);
     EXPECT_THAT(stderr_text(), HasSubstr(": locked by another program (ECode 288)"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RelevelHeld,
+    ::testing::Values(HoldCase{"OpenForWriting", ""},
+                      // A reader that shares reading only keeps every writer out.
+                      HoldCase{"OpenForReadingWithoutSharingWrites", "--read"},
+                      // A reader that shares both but locks the bytes it uses.
+                      HoldCase{"WithARecordLock", "--lock"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RelevelTerminal, NoColorGivesTheMonochromeScreenWithoutColourCodes) {
     fs::path bbs = make_sample({"--users", "5"});

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_run.h"
+#include "fakes/wildcat_fixture.h"
+#include "launch/run_report.h"
 #include "winhost/wide_text.h"
 #include "winhost/win_errors.h"
 
@@ -171,6 +174,48 @@ TEST_F(WinDosTest, AWriteOpenSharesReadingOnlyAndMeetsOtherWritersAsSharingViola
     CloseHandle(editor);
 }
 
+// A program that shares the file but locks what it uses (a DOS program's record locks,
+// passed on by an emulator): a write open takes an exclusive lock over the whole file,
+// which such a program meets until the close, and cannot take one while it holds its own.
+TEST_F(WinDosTest, AWriteOpenLocksTheWholeFileUntilItsClose) {
+    file("ALLUSERS.DAT", "users");
+    const std::wstring path = (root / "ALLUSERS.DAT").wstring();
+    const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    auto lock_range = [&](DWORD flags) {
+        OVERLAPPED at{};
+        at.Offset = 2;
+        return LockFileEx(other, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+    };
+    auto unlock_range = [&] {
+        OVERLAPPED at{};
+        at.Offset = 2;
+        UnlockFileEx(other, 0, 1, 0, &at);
+    };
+    {
+        auto d = dos();
+        uint16_t handle = 0;
+        ASSERT_FALSE(d->open("ALLUSERS.DAT", read_write, handle).failed);
+        EXPECT_FALSE(lock_range(0)) << "a shared lock is refused";
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+        EXPECT_FALSE(d->close(handle).failed);
+        EXPECT_TRUE(lock_range(LOCKFILE_EXCLUSIVE_LOCK)) << "the close gave the lock back";
+    }
+    auto d = dos();
+    uint16_t handle = 0;
+    DosResult r = d->open("ALLUSERS.DAT", read_write, handle);
+    EXPECT_EQ(r.error, dos_err::sharing_violation);
+    EXPECT_EQ(d->notes().host_error, ERROR_LOCK_VIOLATION);
+    EXPECT_FALSE(d->open("ALLUSERS.DAT", read_deny_none, handle).failed) << "a reader takes no lock";
+    d->close(handle);
+    unlock_range();
+    ASSERT_FALSE(d->open("ALLUSERS.DAT", read_write, handle).failed);
+    d->close(handle);
+    CloseHandle(other);
+    EXPECT_EQ(content("ALLUSERS.DAT"), "users");
+}
+
 TEST_F(WinDosTest, AWriteThatLandsInPartIsPutBackAndFailsAsDiskFull) {
     file("ALLUSERS.DAT", std::string(64, 'o'));
     WinIo io = system_win_io();
@@ -223,6 +268,33 @@ TEST_F(WinDosTest, DeviceErrorsTakeTheCriticalErrorPathAndEndAs83) {
         EXPECT_EQ(fail.codes, std::vector<uint16_t>{c.critical}) << c.error;
         d->close(handle);
     }
+}
+
+// A write-protected medium meets the run as DOS meets a write-protected disk: a critical
+// error of code 0, failed by the file layer's capture, so the DOS call fails with 83
+// (ECode 339), and the line after the run says what it was and that nothing changed.
+TEST_F(WinDosTest, AWriteProtectedMediumEndsWithECode339InItsOwnWords) {
+    fakes::BbsSpec bbs;  // MAKEWILD.DAT names the user file C:\WC30\ALLUSERS.DAT
+    bbs.seclevel.levels = {{"NEWUSER", {}}, {"PATRON", {}}};
+    bbs.allusers.users = {{.name = "ANN", .level = "DONOR"}};
+    fakes::write_bbs(root / "WC30", root / "WC30", bbs);
+    const fakes::Bytes before = fakes::read_file(root / "WC30" / "ALLUSERS.DAT");
+    WinIo io = system_win_io();
+    io.write = [](HANDLE, const void*, DWORD, uint64_t, DWORD& moved) {
+        moved = 0;
+        SetLastError(ERROR_WRITE_PROTECT);
+        return false;
+    };
+    auto d = dos("WC30", io);
+    testing::DriverRun run;
+    RunState state(Platform{run.console, run.clock, run.tones, run.hardware, *d, run.signals});
+    run.type({"DONOR", "PATRON"});
+    EXPECT_EQ(run_with_error_trap(state, main_sequence), 2);
+    EXPECT_EQ(run.text_on(22), "ECode error: 339, Element: 0");
+    EXPECT_EQ(fakes::read_file(root / "WC30" / "ALLUSERS.DAT"), before);
+    EXPECT_EQ(run_report_line(state, *d),
+              "relevel: " + d->shown_path(d->notes().written_path) +
+                  ": write-protected medium (ECode 339); nothing changed");
 }
 
 TEST_F(WinDosTest, FindsFoldersBeyond260CharactersAndOutsideAscii) {
