@@ -125,7 +125,9 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
 
 }  // namespace
 
-std::string run_report_line(const RunState& state, const HostDos& dos) {
+std::string signal_number_words(int signal) { return "signal " + std::to_string(signal); }
+
+std::string run_report_line(const RunState& state, const HostDos& dos, SignalWords ended_by) {
     const DosNotes& notes = dos.notes();
     const std::string user_file = dos.shown_path(notes.written_path);
     std::string line = "relevel: ";
@@ -140,7 +142,7 @@ std::string run_report_line(const RunState& state, const HostDos& dos) {
     if (state.exit_status == exit_status::ended_before_pass)
         return line + ended_before_pass(state, dos);
     if (state.exit_status >= exit_status::signal_base) {
-        line += "ended by signal " + std::to_string(state.exit_status - exit_status::signal_base);
+        line += "ended by " + ended_by(state.exit_status - exit_status::signal_base);
         if (state.modified_count > 0) line += " at " + user_file;
         line += modified_before(state, notes);
         if (state.modified_count > 0) line += "; run relevel again with the same answers";

@@ -158,22 +158,7 @@ public:
 
     const DosErrorTable& errors() const override { return windows_errors(); }
 
-    // The system's message for a Windows error code.
-    std::string error_text(long error) const override {
-        wchar_t* text = nullptr;
-        const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, static_cast<DWORD>(error), 0,
-                                       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-        std::string message = n > 0 ? narrow(std::wstring_view(text, n)) : std::string();
-        LocalFree(text);
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                    message.back() == ' ' || message.back() == '.')) {
-            message.pop_back();
-        }
-        if (message.empty()) return "Windows error " + std::to_string(error);
-        return message;
-    }
+    std::string error_text(long error) const override { return windows_error_text(error); }
 
     long refusal_error(Refusal) const override { return ERROR_ACCESS_DENIED; }
 

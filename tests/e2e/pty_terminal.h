@@ -54,6 +54,7 @@ struct RunOptions {
     bool drop_root = false;
     bool grants_resize = false;  // takes the window-size control CSI 8;rows;columns t
     std::filesystem::path stderr_path;  // standard error into this file, not the terminal
+    std::filesystem::path stdout_path;  // standard output into this file, not the terminal
 };
 
 class PtyTerminal {

@@ -32,6 +32,7 @@ const int cyan_bright = ansi_colour(11);
 const int yellow = ansi_colour(14);
 
 const std::string old_prompt = "Old security level to change: ";
+const std::string close_prompt = "Press any key to close this window.";
 const std::string new_prompt = " New name for security level: ";
 
 // Start column of a centred message line of n characters.
@@ -106,8 +107,19 @@ protected:
         t.type(" ");
     }
 
+    // Under Wine relevel.exe is the only process on the console Wine gives it, as when it
+    // is started from Explorer, and keeps the window open after the run until a key: the
+    // prompt is answered once it shows (or the program has ended without it).
+    static void answer_close_prompt(PtyTerminal& t, Deadline deadline) {
+        const bool asked = t.wait_until(
+            [&] { return t.exited() || t.dump().find(close_prompt) != std::string::npos; },
+            deadline);
+        if (asked && !t.exited()) t.type(" ");
+    }
+
     // Waits for the program to end and checks that it left the terminal as it found it.
     void expect_exit(PtyTerminal& t, int status, Deadline deadline = default_deadline) {
+        if (under_wine()) answer_close_prompt(t, deadline);
         auto st = t.wait_exit(deadline);
         ASSERT_TRUE(st.has_value()) << "still running:\n" << t.dump();
         EXPECT_EQ(*st, status) << t.dump();
@@ -541,6 +553,84 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{"WithARecordLock", "--lock"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What relevel.exe does with the console it is started on, under Wine. The Linux build
+// draws on any output and ends when the run ends.
+class RelevelWindows : public RelevelTerminal {
+protected:
+    void SetUp() override {
+        if (!under_wine()) GTEST_SKIP() << "Windows consoles: run under Wine by the Windows stage";
+    }
+};
+
+// Standard output that is not a console (relevel > log.txt, relevel | more, a terminal
+// without a Windows console) is refused before anything is read or drawn, with a line
+// that says so and status 1; so is a run with no console at all.
+TEST_F(RelevelWindows, OutputThatIsNotAConsoleIsRefusedBeforeAnythingIsRead) {
+    fs::path bbs = make_sample({"--users", "5"});
+    auto before = snapshot(tmp.path());
+    RunOptions o;
+    o.stdout_path = logs.path() / "stdout";
+    auto t = start(bbs, o);
+    auto status = t->wait_exit();
+    ASSERT_TRUE(status.has_value()) << t->dump();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(t->dump().find("╔"), std::string::npos) << t->dump();
+    EXPECT_EQ(read_text(logs.path() / "stdout"), "");
+    const std::string refusal = "relevel: standard output is not a console window";
+    EXPECT_THAT(stderr_text(), ::testing::StartsWith(refusal));
+
+    std::vector<std::string> env;
+    for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
+    ToolResult piped = run_tool(wine_program, {(wine_build() / "relevel.exe").string()}, bbs, {}, env);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.out, "");
+    EXPECT_THAT(piped.err, ::testing::StartsWith(refusal));
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
+// Alone on its console, as when Explorer starts it (and as `wine relevel.exe` runs), it
+// keeps the window open after the run: the final screen stays, the prompt below it, until
+// a key; then the run ends with its status and the screen as the run left it.
+TEST_F(RelevelWindows, AloneOnItsConsoleItKeepsTheWindowUntilAKey) {
+    fs::path bbs = make_sample({"--users", "3"});
+    auto t = start(bbs);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    t->type("\r");
+    const std::string refusal = "No level specified -- nothing done.";
+    ASSERT_TRUE(t->wait_for_text(12, refusal)) << t->dump();
+    t->type(" ");
+    ASSERT_TRUE(t->wait_for_text(24, close_prompt, 1)) << t->dump();
+    EXPECT_FALSE(t->exited()) << "it waits for the key";
+    EXPECT_EQ(t->row_text(12, centre_column(refusal), centre_column(refusal) + 34), refusal);
+    EXPECT_EQ(t->row_text(25, 1, 1), "╚");
+    t->type("x");
+    expect_exit(*t, 1);
+    EXPECT_EQ(t->dump().find(close_prompt), std::string::npos) << t->dump();
+    EXPECT_EQ(t->row_text(24, 1, 1), "║") << "the cells under the prompt are put back";
+    EXPECT_EQ(t->cursor_row(), 24);
+    EXPECT_EQ(t->cursor_column(), 1);
+}
+
+// Started from a command interpreter that shares its console (cmd /c), it ends with the
+// run: the window is the interpreter's, and stays.
+TEST_F(RelevelWindows, SharingItsConsoleItEndsWithTheRun) {
+    fs::path bbs = make_sample({"--users", "3"});
+    RunOptions o;
+    o.cwd = bbs;
+    o.stderr_path = logs.path() / "stderr";
+    o.args = {"cmd", "/c", shown_path(wine_build() / "relevel.exe")};
+    o.env.merge(wine_environment());
+    PtyTerminal t(wine_program, o);
+    ASSERT_TRUE(t.wait_for_text(10, old_prompt, 20)) << t.dump();
+    t.type("\r");
+    ASSERT_TRUE(t.wait_for_text(12, "No level specified -- nothing done.")) << t.dump();
+    t.type(" ");
+    auto status = t.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "still running:\n" << t.dump();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(t.dump().find(close_prompt), std::string::npos) << t.dump();
+}
+
 TEST_F(RelevelTerminal, NoColorGivesTheMonochromeScreenWithoutColourCodes) {
     fs::path bbs = make_sample({"--users", "5"});
     RunOptions o;
@@ -614,6 +704,9 @@ TEST_P(RelevelInterrupt, CtrlCRestoresTheTerminalAndWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(play(*t, GetParam().steps));
     expect_exit(*t, 130);
     EXPECT_EQ(snapshot(tmp.path()), before);
+    // Windows names the event; POSIX the signal.
+    EXPECT_EQ(stderr_text(), std::string("relevel: ended by ") +
+                                 (under_wine() ? "Ctrl-C" : "signal 2") + "; nothing changed\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
