@@ -746,26 +746,49 @@ TEST_F(RelevelTerminal, ControlBytesInAUserNameAreShownAsGlyphs) {
     }
 }
 
-// A BBS on a mounted DOS drive: MAKEWILD.DAT names C:\WC30\ and the files came over in
-// lower case. The drive root is found from the current directory, or RELEVEL_DRIVE_C.
+// A BBS on a mounted DOS drive: MAKEWILD.DAT names C:\WC30\ (or \WC30\) and the files came
+// over in lower case. The drive root is found from the current directory, or
+// RELEVEL_DRIVE_C, given as a sysop writes it.
+enum class DriveSetting {
+    none,
+    absolute,
+    relative,     // from the BBS main directory, with ..
+    other_case,   // the Windows path in other letters, which Windows takes as the same
+};
 struct DriveCase {
     const char* name;
-    bool split;           // main directory apart from the drive holding the user file
-    bool drive_setting;   // RELEVEL_DRIVE_C given
+    bool split;            // main directory apart from the drive holding the user file
+    DriveSetting setting;  // RELEVEL_DRIVE_C
+    const char* user_dir;  // as MAKEWILD.DAT names it
+    bool backup_inside;    // an old copy in WC30\WC30: a rival of the guessed root
     int status;
 };
 void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
 
 class RelevelDrive : public RelevelTerminal, public ::testing::WithParamInterface<DriveCase> {};
 
+// Every ASCII letter of text in the other case.
+std::string other_case(std::string text) {
+    for (char& ch : text) {
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) ch = static_cast<char>(ch ^ 0x20);
+    }
+    return text;
+}
+
 TEST_P(RelevelDrive, FindsTheUserFileOnTheDrive) {
     const DriveCase& c = GetParam();
+    if (c.setting == DriveSetting::other_case && !under_wine())
+        GTEST_SKIP() << "POSIX paths are case-sensitive";
     fs::path drive = tmp.path() / "dosc";
     fs::path wc30 = drive / "wc30";
     ToolResult r = run_tool(sample_bbs_binary,
-                            {"--users", "60", "--lower-case", "--user-dir", "C:\\WC30\\", wc30.string()});
+                            {"--users", "60", "--lower-case", "--user-dir", c.user_dir, wc30.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::exists(wc30 / "allusers.dat"));
+    if (c.backup_inside) {
+        fs::create_directories(wc30 / "wc30");
+        fs::copy_file(wc30 / "allusers.dat", wc30 / "wc30" / "allusers.dat");
+    }
     fs::path main_dir = wc30;
     if (c.split) {
         main_dir = tmp.path() / "bbs";
@@ -775,7 +798,14 @@ TEST_P(RelevelDrive, FindsTheUserFileOnTheDrive) {
     Bytes expected = fakes::read_file(wc30 / "allusers.dat");
     int matched = expected_conversion(expected, "DONOR", "PATRON");
     RunOptions o;
-    if (c.drive_setting) o.env["RELEVEL_DRIVE_C"] = drive.string();
+    switch (c.setting) {
+        case DriveSetting::none: break;
+        case DriveSetting::absolute: o.env["RELEVEL_DRIVE_C"] = drive.string(); break;
+        case DriveSetting::relative:
+            o.env["RELEVEL_DRIVE_C"] = fs::relative(drive, main_dir).string();
+            break;
+        case DriveSetting::other_case: o.env["RELEVEL_DRIVE_C"] = other_case(shown_path(drive)); break;
+    }
     auto t = start(main_dir, o);
     if (c.status == 0) {
         ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
@@ -796,9 +826,17 @@ TEST_P(RelevelDrive, FindsTheUserFileOnTheDrive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, RelevelDrive,
-    ::testing::Values(DriveCase{"FromTheCurrentDirectory", false, false, 0},
-                      DriveCase{"WithRelevelDriveC", true, true, 0},
-                      DriveCase{"ApartWithoutSettingIsNotFound", true, false, 1}),
+    ::testing::Values(
+        DriveCase{"FromTheCurrentDirectory", false, DriveSetting::none, "C:\\WC30\\", false, 0},
+        DriveCase{"WithRelevelDriveC", true, DriveSetting::absolute, "C:\\WC30\\", false, 0},
+        DriveCase{"WithARelativeRelevelDriveC", true, DriveSetting::relative, "C:\\WC30\\",
+                  false, 0},
+        // Without it the backup would be a rival of the guessed root: the setting, spelled
+        // in other letters, must still make C: the drive of the current directory.
+        DriveCase{"WithRelevelDriveCInOtherLetters", false, DriveSetting::other_case,
+                  "\\WC30\\", true, 0},
+        DriveCase{"ApartWithoutSettingIsNotFound", true, DriveSetting::none, "C:\\WC30\\",
+                  false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
