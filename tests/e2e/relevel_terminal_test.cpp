@@ -824,6 +824,39 @@ TEST_P(RelevelDrive, FindsTheUserFileOnTheDrive) {
     }
 }
 
+// The README's way to practise: a copy of the drive folder (here the sample BBS) on the
+// same disk as the live BBS, which the disk's own root holds as WC30. From the copy,
+// C:\WC30\ could mean either user file, so nothing is changed until RELEVEL_DRIVE_C
+// names the copy's drive folder; then the copy is converted and the live file is not.
+TEST_F(RelevelTerminal, PractisingOnACopyBesideTheLiveBbsTakesTheDriveSetting) {
+    const fs::path disk = tmp.path() / "disk";  // stands for the machine's own drive C:
+    const fs::path live = disk / "WC30";
+    ToolResult r = run_tool(sample_bbs_binary, {"--users", "30", live.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path copy = disk / "Try" / "C" / "WC30";
+    r = run_tool(sample_bbs_binary, {"--users", "30", "--seed", "2", copy.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes live_before = fakes::read_file(live / "ALLUSERS.DAT");
+    Bytes expected = fakes::read_file(copy / "ALLUSERS.DAT");
+    const int matched = expected_conversion(expected, "DONOR", "PATRON");
+
+    auto refused = start(copy);
+    ASSERT_TRUE(refused->wait_for_text(
+        22, "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C."))
+        << refused->dump();
+    refused->type(" ");
+    expect_exit(*refused, 1);
+
+    RunOptions o;
+    o.env["RELEVEL_DRIVE_C"] = (disk / "Try" / "C").string();
+    auto t = start(copy, o);
+    ASSERT_NO_FATAL_FAILURE(answer_donor_patron(*t));
+    expect_exit(*t, 0, 30s);
+    EXPECT_THAT(t->row_text(18), HasSubstr(" " + std::to_string(matched) + " user records modified."));
+    EXPECT_EQ(fakes::read_file(copy / "ALLUSERS.DAT"), expected);
+    EXPECT_EQ(fakes::read_file(live / "ALLUSERS.DAT"), live_before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, RelevelDrive,
     ::testing::Values(
