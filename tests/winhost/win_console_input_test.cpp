@@ -92,7 +92,7 @@ TEST_F(WinConsoleInput, AFailingInputEndsThroughOneErrorTrapItsWaitAndProgramEnd
     fakes::MemoryDos dos;
     fakes::FakeSignals signals;
     RunState state(Platform{console, clock, tones, hardware, dos, signals});
-    const double start = clock.now;
+    const int32_t start = clock.now;
     const int status = run_with_error_trap(state, [](RunState& s) {
         s.error_context = "ERROR reading SECLEVEL.DAT";
         s.platform.console.read_line();
@@ -101,7 +101,7 @@ TEST_F(WinConsoleInput, AFailingInputEndsThroughOneErrorTrapItsWaitAndProgramEnd
     EXPECT_EQ(state.error_number, runtime_err::device_io);
     EXPECT_EQ(tones.tones, (std::vector<std::pair<int, int>>{{660, 2}, {550, 2}}))
         << "the trap ran once";
-    EXPECT_GE(clock.now - start, 15.0) << "the wait ran its time";
+    EXPECT_GE(clock.now - start, 1500) << "the wait ran its time (hundredths)";
     EXPECT_EQ(console.screen().row(), 24) << "program_end left the cursor below row 23";
     EXPECT_EQ(console.screen().column(), 1);
 }
