@@ -32,8 +32,8 @@ const int cyan_bright = ansi_colour(11);
 const int yellow = ansi_colour(14);
 
 const std::string old_prompt = "Old security level to change: ";
-const std::string close_prompt = "Press any key to close this window.";
 const std::string new_prompt = " New name for security level: ";
+const std::string close_prompt = "Press any key to close this window.";
 
 // Start column of a centred message line of n characters.
 int centre_column(const std::string& text) {
@@ -497,6 +497,7 @@ TEST_P(RelevelHeld, ByAWindowsProgramGivesECode288) {
     for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
     const std::string holder_exe = (wine_build() / "hold_open.exe").string();
     const std::string user_file = shown_path(bbs / "ALLUSERS.DAT");
+    const std::string option = GetParam().option;
     const pid_t holder = fork();
     if (holder == 0) {
         int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -506,7 +507,6 @@ TEST_P(RelevelHeld, ByAWindowsProgramGivesECode288) {
         if (out < 0 || in < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || dup2(in, 0) < 0)
             _exit(126);
         for (std::string& setting : env) putenv(setting.data());
-        const std::string& option = GetParam().option;
         if (option.empty()) {
             execl(wine_program.c_str(), wine_program.c_str(), holder_exe.c_str(),
                   user_file.c_str(), static_cast<char*>(nullptr));
