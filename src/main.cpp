@@ -1,7 +1,6 @@
 // relevel: renames a security level in the Wildcat! 3.x user database. The same main for
 // every host: the command line here, the rest in the host's start (host_start.h).
 #include "launch/command_line.h"
-#include "launch/host_io.h"
 #include "launch/host_start.h"
 
 namespace {
@@ -55,6 +54,7 @@ constexpr const char* help_text =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!relevel::set_up_standard_streams()) return relevel::usage_status;
     if (auto status = relevel::handle_no_argument_command_line(
             "relevel", relevel::program_arguments(argc, argv), help_text))
         return *status;

@@ -1,4 +1,4 @@
-#include "launch/host_io.h"
+#include "launch/host_start.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,14 +1,15 @@
 #include "launch/command_line.h"
 
-#include "launch/host_io.h"
+#include "launch/host_start.h"
+#include "terminal_screen/cp437.h"
 
 namespace relevel {
 namespace {
 
-// WHAT 'ARG', for a usage error.
+// WHAT 'ARG', for a usage error; the argument as host text, so it cannot act on a terminal.
 std::string naming(std::string_view what, std::string_view arg) {
     std::string text(what);
-    text.append(" '").append(arg).append("'");
+    text.append(" '").append(host_text_to_utf8(arg)).append("'");
     return text;
 }
 
@@ -28,16 +29,18 @@ std::string version_text(std::string_view program) {
 }
 
 int write_stdout(std::string_view program, std::string_view text) {
-    const long error = write_standard_output(text);
+    const long error = write_standard_output(host_output_text(text));
     if (error == 0) return 0;
-    write_standard_error(std::string(program) + ": cannot write to standard output: " +
-                         standard_output_error_text(error) + "\n");
+    write_stderr(std::string(program) + ": cannot write to standard output: " +
+                 standard_output_error_text(error) + "\n");
     return usage_status;
 }
 
+void write_stderr(std::string_view text) { write_standard_error(host_output_text(text)); }
+
 int usage_error(std::string_view program, std::string_view message) {
     const std::string name(program);
-    write_standard_error(name + ": " + std::string(message) + "\nTry '" + name + " --help'.\n");
+    write_stderr(name + ": " + std::string(message) + "\nTry '" + name + " --help'.\n");
     return usage_status;
 }
 

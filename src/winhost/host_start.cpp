@@ -8,12 +8,13 @@
 #include "driver/main_sequence.h"
 #include "driver/run_state.h"
 #include "errors/error_trap.h"
-#include "launch/host_io.h"
 #include "launch/run_report.h"
 #include "winhost/close_prompt.h"
 #include "winhost/win_platform.h"
 
 namespace relevel {
+
+bool set_up_standard_streams() { return true; }
 
 namespace {
 
@@ -58,6 +59,8 @@ int run_relevel_on_host_console() {
     WinPlatform host(input, output);
     return run_on_console(host, keep_window);
 }
+
+std::string host_output_text(std::string_view utf8) { return std::string(utf8); }
 
 std::unique_ptr<HostDos> make_host_dos() { return std::make_unique<WinDos>(); }
 

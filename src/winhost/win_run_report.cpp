@@ -1,6 +1,6 @@
 #include "launch/run_report.h"
 
-#include "launch/host_io.h"
+#include "launch/host_start.h"
 #include "winhost/win_signals.h"
 
 namespace relevel {

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "launch/command_line.h"
-#include "launch/host_io.h"
+#include "launch/host_start.h"
+#include "terminal_screen/cp437.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 
@@ -54,8 +55,8 @@ constexpr std::string_view usage_text =
     "A DOS directory with a drive or a leading backslash is laid out as a mounted\n"
     "drive: the leading components that DIR ends with are taken as DIR itself.\n";
 
-// Paths as UTF-8 text, on every host: the arguments come as UTF-8 (host_io.h), and
-// Windows' narrow path text would be the ANSI code page's.
+// Paths as UTF-8 text, on every host: the arguments come as UTF-8 (program_arguments),
+// and Windows' narrow path text would be the ANSI code page's.
 fs::path utf8_path(std::string_view text) {
     return fs::path(std::u8string(text.begin(), text.end()));
 }
@@ -65,9 +66,12 @@ std::string utf8_of(const fs::path& path) {
 }
 
 [[noreturn]] void fail(std::string_view message) {
-    write_standard_error("sample-bbs: " + std::string(message) + "\n");
+    write_stderr("sample-bbs: " + std::string(message) + "\n");
     std::exit(1);
 }
+
+// A host path for a message: nothing in it can act on the terminal.
+std::string shown(const fs::path& path) { return host_text_to_utf8(utf8_of(path)); }
 
 [[noreturn]] void usage_error(std::string_view message) {
     std::exit(relevel::usage_error("sample-bbs", message));
@@ -127,7 +131,7 @@ Options parse_options(const std::vector<std::string>& args) {
         } else if (a == "--lower-case") {
             o.lower_case = true;
         } else if (a.starts_with("-")) {
-            usage_error(std::string("unknown option '").append(a).append("'"));
+            usage_error("unknown option '" + host_text_to_utf8(a) + "'");
         } else if (!dir) {
             dir = utf8_path(a);
         } else {
@@ -268,7 +272,7 @@ const std::vector<std::string> last_names = {
     "HILL", "SCOTT", "GREEN", "ADAMS", "BAKER", "NELSON", "CARTER", "MITCHELL", "ROBERTS"};
 
 [[noreturn]] void fail_writing(const fs::path& path) {
-    fail("cannot write " + utf8_of(path) + ": " + std::strerror(errno));
+    fail("cannot write " + shown(path) + ": " + std::strerror(errno));
 }
 
 // Written a record at a time: a user file of 32767 records of 32767 bytes is about 1 GiB.
@@ -345,13 +349,13 @@ int run(const std::vector<std::string>& args) {
     for (auto [dir, name] : {std::pair{o.dir, "MAKEWILD.DAT"}, std::pair{o.dir, "SECLEVEL.DAT"},
                              std::pair{users_dir, "ALLUSERS.DAT"}}) {
         if (auto found = existing_bbs_file(dir, name))
-            fail(utf8_of(*found) + " exists; not overwriting a BBS");
+            fail(shown(*found) + " exists; not overwriting a BBS");
     }
     std::error_code ec;
     fs::create_directories(o.dir, ec);
-    if (ec) fail("cannot create " + utf8_of(o.dir) + ": " + ec.message());
+    if (ec) fail("cannot create " + shown(o.dir) + ": " + ec.message());
     fs::create_directories(users_dir, ec);
-    if (ec) fail("cannot create " + utf8_of(users_dir) + ": " + ec.message());
+    if (ec) fail("cannot create " + shown(users_dir) + ": " + ec.message());
 
     Picker pick(o.seed);
     std::vector<std::string> levels = defined_levels(o);
@@ -365,5 +369,6 @@ int run(const std::vector<std::string>& args) {
 }  // namespace relevel::sample
 
 int main(int argc, char** argv) {
+    if (!relevel::set_up_standard_streams()) return relevel::usage_status;
     return relevel::sample::run(relevel::program_arguments(argc, argv));
 }
