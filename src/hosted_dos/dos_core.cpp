@@ -88,6 +88,12 @@ uint16_t DosCore::host_call(uint16_t operation_code, Call call) {
 DosResult DosCore::failed(uint16_t dos_error_code, const std::string& path, long host_error) {
     notes_.host_path = path;
     notes_.host_error = host_error;
+    // A write-protected medium is a device-level failure whose critical-error code is 0
+    // whatever the operation.
+    notes_.write_protected =
+        errors_.is_device_error(host_error) &&
+        errors_.critical_code(host_error, critical_err::general_failure) ==
+            critical_err::write_protect;
     return dos_error(dos_error_code);
 }
 
@@ -118,6 +124,7 @@ DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
     notes_.host_path = resolved.path;
     notes_.host_error = 0;
     note_twins(resolved.twins);
+    notes_.write_protected = false;
     if (resolved.error != 0) return dos_error(resolved.error);
     const std::string& path = resolved.path;
 

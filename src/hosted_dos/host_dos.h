@@ -17,6 +17,7 @@ struct DosNotes {
     bool name_found = false;    // whether that name led to an entry
     std::string host_path;      // the host file of the last failed call, or of that name
     long host_error = 0;        // the host error of the last failed host call; 0 when none
+    bool write_protected = false;     // that error was a write-protected medium
     // The files the last rivals query found, when several, or the letter-case twins that
     // kept the last open or search from finding its name.
     std::vector<std::string> rivals;

@@ -27,7 +27,9 @@ std::string ecode_cause(uint16_t ecode, const HostDos& dos) {
         case 0x0100 | dos_err::sharing_violation:
         case 0x0100 | dos_err::lock_violation: return "locked by another program";
         case 0x0100 | dos_err::disk_full: return "disk full";
-        case 0x0100 | dos_err::fail_on_int24: return "device error";
+        // DOS meets a write-protected disk as a critical error (code 0), failed: 83.
+        case 0x0100 | dos_err::fail_on_int24:
+            return dos.notes().write_protected ? "write-protected medium" : "device error";
         case 0x0100 | dos_err::negative_seek: return "position beyond 4 GiB";
         default: break;
     }
@@ -140,7 +142,9 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
 
 }  // namespace
 
-std::string run_report_line(const RunState& state, const HostDos& dos) {
+std::string signal_number_words(int signal) { return "signal " + std::to_string(signal); }
+
+std::string run_report_line(const RunState& state, const HostDos& dos, SignalWords ended_by) {
     const DosNotes& notes = dos.notes();
     const std::string user_file = shown_file(dos, notes.written_path);
     std::string line = "relevel: ";
@@ -155,7 +159,7 @@ std::string run_report_line(const RunState& state, const HostDos& dos) {
     if (state.exit_status == exit_status::ended_before_pass)
         return line + ended_before_pass(state, dos);
     if (state.exit_status >= exit_status::signal_base) {
-        line += "ended by signal " + std::to_string(state.exit_status - exit_status::signal_base);
+        line += "ended by " + ended_by(state.exit_status - exit_status::signal_base);
         if (state.modified_count > 0) line += " at " + user_file;
         line += modified_before(state, notes);
         if (state.modified_count > 0) line += "; run relevel again with the same answers";

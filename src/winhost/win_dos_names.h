@@ -1,9 +1,11 @@
 #pragma once
 // The DOS-name rules (hosted_dos/dos_name_rules.h) over the Windows file system. The C:
 // of a DOS name is the C: of the emulator, not Windows' own drive C:, so drive roots come
-// only from RELEVEL_DRIVE_<letter> (A to Z): a folder, taken from the current directory
-// when relative. Without it a rooted name's root is the nearest ancestor rule's guess, as
-// on every host.
+// only from RELEVEL_DRIVE_<letter> (A to Z): a folder as Windows takes it (GetFullPathNameW:
+// a relative one from the current directory, `..` resolved, a bare `Q:` the drive's root),
+// compared with the current directory as Windows compares paths, without regard to letter
+// case. Without it a rooted name's root is the nearest ancestor rule's guess, as on every
+// host.
 #include <functional>
 #include <optional>
 #include <string>

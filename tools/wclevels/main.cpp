@@ -219,8 +219,8 @@ int run() {
 
 int main(int argc, char** argv) {
     if (!relevel::set_up_standard_streams()) return relevel::usage_status;
-    if (auto status = relevel::handle_no_argument_command_line("wclevels", argc, argv,
-                                                               relevel::census::help_text))
+    if (auto status = relevel::handle_no_argument_command_line(
+            "wclevels", relevel::program_arguments(argc, argv), relevel::census::help_text))
         return *status;
     return relevel::census::run();
 }
