@@ -160,10 +160,10 @@ int print_aims(const CollectingReporter& reporter) {
         missed += !met;
         const std::string shown = has(f, aim.figure + "_q1") ? ratio_text(f, aim.figure) : [&] {
             char text[32];
-            std::snprintf(text, sizeof text, "%.3g", figure);
+            std::snprintf(text, sizeof text, "%.6g", figure);
             return std::string(text);
         }();
-        std::printf("  %-58s %-22s aim %s %.3g: %s\n", aim.what.c_str(), shown.c_str(),
+        std::printf("  %-58s %-22s aim %s %.6g: %s\n", aim.what.c_str(), shown.c_str(),
                     aim.strict ? "<" : "<=", aim.bound, met ? "met" : "NOT MET");
     }
     return missed;

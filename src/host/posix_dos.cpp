@@ -130,9 +130,15 @@ public:
         return Allocation::not_allocated;
     }
 
-    bool has_holes(File file, uint64_t size) override {
-        const off_t hole = ::lseek(fd(file), 0, SEEK_HOLE);
-        return hole < 0 || static_cast<uint64_t>(hole) < size;
+    uint64_t allocated_end(File file, uint64_t offset) override {
+        const off_t hole = io_.seek_hole(fd(file), static_cast<off_t>(offset));
+        return hole < 0 ? offset : static_cast<uint64_t>(hole);  // ENXIO at or past the end
+    }
+
+    void start_write_back(File file, uint64_t offset, uint64_t count) override {
+        // Only a start: a failure here meets the fsync of the close again, and is reported
+        // there.
+        io_.start_write_out(fd(file), static_cast<off_t>(offset), static_cast<off_t>(count));
     }
 
     long truncate(File file, uint64_t size) override {
@@ -197,6 +203,10 @@ HostIo system_io() {
         },
         [](int fd, int mode, off_t offset, off_t length) {
             return ::fallocate(fd, mode, offset, length);
+        },
+        [](int fd, off_t offset) { return ::lseek(fd, offset, SEEK_HOLE); },
+        [](int fd, off_t offset, off_t length) {
+            return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
         },
         [](int fd) { return ::fsync(fd); },
         [](int fd, struct stat* st) { return ::fstat(fd, st); },

@@ -167,7 +167,7 @@ DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
         notes_.written_links = status.links;
         notes_.partial_write = false;
         // A file without holes has the blocks a rewrite in place needs.
-        if (allocates_ && !host_->has_holes(file, status.size)) opened.allocated_to = status.size;
+        if (allocates_ && host_->allocated_end(file, 0) >= status.size) opened.allocated_to = status.size;
     }
     if (access != dos_mode::access_write) opened.read_ahead.emplace(read_ahead_on(file));
     handle = files_.add(std::move(opened));
@@ -224,7 +224,7 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
     // A count of 0 moves nothing here; it never truncates the file.
     const std::size_t wanted = std::min<std::size_t>(count, UINT32_MAX - f->position);
     const uint64_t at = f->position;
-    bool allocated = at + wanted <= f->allocated_to;
+    bool allocated = allocates_ && range_allocated(*f, at, wanted);
     if (wanted > 0 && !allocated && allocates_) {
         // The blocks of the whole range first: a full disk then fails the write before any
         // byte moves. A file system that cannot allocate ahead leaves it to the restore.
@@ -232,6 +232,7 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
         const HostFiles::Allocation a = host_->allocate(f->file, at, wanted, e);
         if (a == HostFiles::Allocation::no_room) return failed(dos_err::disk_full, f->path, e);
         allocated = a == HostFiles::Allocation::allocated;
+        if (allocated) note_allocated(*f, at, at + wanted);
     }
     // The bytes the write replaces, to put back should only part of it land: in the
     // read-ahead, which still holds a record rewritten after its read (and keeps them until
@@ -287,10 +288,45 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
         notes_.partial_write = true;
     }
     if (f->read_ahead) f->read_ahead->written(f->position, buffer, done);
-    if (done > 0) ++notes_.writes_landed;
+    if (done > 0) {
+        ++notes_.writes_landed;
+        note_written(*f, at, done);
+    }
     moved = static_cast<uint16_t>(done);
     f->position += static_cast<uint32_t>(done);
     return dos_ok();
+}
+
+bool DosCore::range_allocated(OpenFile& f, uint64_t offset, uint64_t count) {
+    if (offset >= f.allocated_from && offset + count <= f.allocated_to) return true;
+    const uint64_t end = host_->allocated_end(f.file, offset);
+    if (end <= offset) return false;
+    note_allocated(f, offset, end);
+    return offset + count <= end;
+}
+
+void DosCore::note_allocated(OpenFile& f, uint64_t offset, uint64_t end) {
+    // One range is kept: the new one, joined to the one known when they touch.
+    if (offset <= f.allocated_to && end >= f.allocated_from && f.allocated_to > f.allocated_from) {
+        f.allocated_from = std::min(f.allocated_from, offset);
+        f.allocated_to = std::max(f.allocated_to, end);
+    } else {
+        f.allocated_from = offset;
+        f.allocated_to = end;
+    }
+}
+
+void DosCore::note_written(OpenFile& f, uint64_t offset, uint64_t count) {
+    if (f.written_to == f.written_from) {
+        f.written_from = offset;
+        f.written_to = offset + count;
+    } else {
+        f.written_from = std::min(f.written_from, offset);
+        f.written_to = std::max(f.written_to, offset + count);
+    }
+    if (f.written_to - f.written_from < write_back_step) return;
+    host_->start_write_back(f.file, f.written_from, f.written_to - f.written_from);
+    f.written_from = f.written_to;
 }
 
 DosResult DosCore::move_position(uint16_t handle, uint8_t method, int32_t offset,
