@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "hosted_dos/dos_core.h"
 #include "rounds.h"
 
 namespace relevel::bench {
@@ -23,8 +24,8 @@ constexpr const char* e2e_keys[] = {"relevel", "python", "floor", "floor_wb", "f
 constexpr const char* e2e_names[] = {"relevel", "Python", "floor", "floor+wb", "field floor",
                                          "field floor+wb"};
 
-// The step of the floors' early write-back.
-constexpr std::size_t floor_write_back_step = std::size_t{4} << 20;
+// The step of the floors' early write-back: the pass's.
+constexpr std::size_t floor_write_back_step = DosCore::write_back_step;
 
 inline std::string ratio_key(std::size_t a, std::size_t b) {
     return std::string(e2e_keys[a]) + "/" + e2e_keys[b];

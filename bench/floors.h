@@ -76,10 +76,12 @@ public:
         if (how_.write_back_step == 0) return;
         if (pending_end_ == pending_start_) pending_start_ = at;
         pending_end_ = at + static_cast<off_t>(r);
-        if (pending_end_ - pending_start_ < static_cast<off_t>(how_.write_back_step)) return;
-        ::sync_file_range(fd_, pending_start_, pending_end_ - pending_start_,
-                          SYNC_FILE_RANGE_WRITE);
-        pending_start_ = pending_end_;
+        // Up to the page the last write ends in, as the pass does.
+        const off_t end = pending_end_ - pending_end_ % 4096;
+        if (end < pending_start_ || end - pending_start_ < static_cast<off_t>(how_.write_back_step))
+            return;
+        ::sync_file_range(fd_, pending_start_, end - pending_start_, SYNC_FILE_RANGE_WRITE);
+        pending_start_ = end;
     }
     void finish(bool durable) {
         if ((durable && ::fsync(fd_) != 0) || ::close(fd_) != 0)

@@ -324,9 +324,11 @@ void DosCore::note_written(OpenFile& f, uint64_t offset, uint64_t count) {
         f.written_from = std::min(f.written_from, offset);
         f.written_to = std::max(f.written_to, offset + count);
     }
-    if (f.written_to - f.written_from < write_back_step) return;
-    host_->start_write_back(f.file, f.written_from, f.written_to - f.written_from);
-    f.written_from = f.written_to;
+    // Up to the page the last write ends in, which the next write may change again.
+    const uint64_t end = f.written_to - f.written_to % write_back_page;
+    if (end < f.written_from || end - f.written_from < write_back_step) return;
+    host_->start_write_back(f.file, f.written_from, end - f.written_from);
+    f.written_from = end;
 }
 
 DosResult DosCore::move_position(uint16_t handle, uint8_t method, int32_t offset,

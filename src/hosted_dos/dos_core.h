@@ -97,8 +97,13 @@ public:
 
     // How far the writes through a handle reach before the write-out of their range is
     // started, so that the pages go to storage while the program goes on instead of all
-    // at the flush of the close.
-    static constexpr uint64_t write_back_step = uint64_t{4} << 20;
+    // at the flush of the close. Measured on ext4: steps from 256 KiB to 4 MiB took a
+    // rewrite of 32 MiB about 1.3 times as fast, 1 MiB a few per cent the best of them,
+    // 8 and 16 MiB less; on tmpfs no step changes anything.
+    static constexpr uint64_t write_back_step = uint64_t{1} << 20;
+    // The write-out ends at a page boundary: the page the last write ends in stays, as
+    // the next write may change it again.
+    static constexpr uint64_t write_back_page = 4096;
 
     static constexpr uint16_t first_handle = DosHandleTable<int>::first_handle;
     static constexpr uint16_t handle_limit = DosHandleTable<int>::handle_limit;
