@@ -16,7 +16,7 @@ void program_end(RunState& state) {
     console.set_colours(7, 0);
     console.print_line_end();
     console.present();
-    throw RunEnded{state.exit_status};
+    raise_run_ended(state.exit_status);
 }
 
 void report_ecode_error(RunState& state) {

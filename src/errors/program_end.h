@@ -2,14 +2,11 @@
 // The single end of every run, the ECode report and the timed termination notice.
 #include <cstdint>
 
+#include "platform/run_ends.h"
+
 namespace relevel {
 
 struct RunState;
-
-// Thrown by program_end: the run is over and the process exits with `status`.
-struct RunEnded {
-    int status;
-};
 
 namespace exit_status {
 constexpr int converted = 0;           // the conversion pass reached its summary

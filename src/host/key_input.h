@@ -5,6 +5,7 @@
 
 #include "host/typed_charset.h"
 #include "line_editing/line_editor.h"
+#include "terminal_screen/typed_keys.h"
 
 namespace relevel {
 

@@ -6,10 +6,10 @@ namespace relevel {
 
 class PosixClock final : public Clock {
 public:
-    // Seconds since local midnight at nanosecond resolution.
-    double seconds_since_midnight() override;
-    // Sleeps for `seconds`; returns early when a signal arrives.
-    void nap(double seconds) override;
+    // Hundredths of a second since local midnight.
+    int32_t hundredths_since_midnight() override;
+    // Sleeps for `hundredths`; returns early when a signal arrives.
+    void nap(int32_t hundredths) override;
 };
 
 }  // namespace relevel

@@ -48,7 +48,7 @@ void PosixTones::play(int frequency_hz, int ticks) {
     console_.present();
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
-    double span = std::max(ticks, 0) * clock_tick_seconds;
+    double span = std::max(ticks, 0) * (clock_tick_microseconds / 1e6);
     if (frequency_hz > 0 && ticks > 0) {
         bool sounded = false;
 #ifdef KDMKTONE

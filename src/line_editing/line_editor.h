@@ -1,6 +1,6 @@
 #pragma once
 // The line editor of typed answers: what a key does to the line being typed and to its
-// echo on the shadow screen, the same on every host.
+// echo on the screen (LineEcho), the same on every host.
 //
 // Enter (CR or LF) ends the line; an LF that comes right after the CR of an Enter belongs
 // to it, so CR LF (a pasted line, a terminal in newline mode) is one Enter. Backspace
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "terminal_screen/shadow_screen.h"
+#include "line_editing/line_echo.h"
 
 namespace relevel {
 
@@ -29,11 +29,6 @@ struct Key {
     uint8_t ch = 0;
 };
 
-// The key a typed Unicode character is: CR and LF Enter, BS and DEL Backspace, ESC a key
-// that types nothing, any other character below 128 as it stands (control characters
-// included), the rest in CP437, or unmapped when CP437 lacks it.
-Key key_of_character(char32_t ch);
-
 class LineEditor {
 public:
     enum class Result {
@@ -43,7 +38,7 @@ public:
     };
 
     // Echoes on `screen`, from its cursor.
-    explicit LineEditor(ShadowScreen& screen) : screen_(screen) {}
+    explicit LineEditor(LineEcho& screen) : screen_(screen) {}
 
     // Begins a new, empty line at the cursor.
     void start() { line_.clear(); }
@@ -65,7 +60,7 @@ public:
     const std::string& line() const { return line_; }
 
 private:
-    ShadowScreen& screen_;
+    LineEcho& screen_;
     std::string line_;
     bool after_cr_ = false;   // the last line ended with a CR
     bool dropping_ = false;   // skipping the rest of an over-long piped line

@@ -30,10 +30,10 @@ public:
     // Sets the colours of later clears and prints: foreground 0-31 (16-31 blink), background 0-7.
     virtual void set_colours(int foreground, int background) = 0;
     // Reads one typed line, echoed from the cursor, ended by Enter (not part of the text).
-    // Throws SignalEnd when a terminating signal arrives while it waits.
+    // Raises SignalEnd when a terminating signal arrives while it waits.
     virtual std::string read_line() = 0;
     // Takes one waiting key from the keyboard, if there is one; true when a key was taken.
-    // Never waits. Throws SignalEnd when a terminating signal has arrived.
+    // Never waits. Raises SignalEnd when a terminating signal has arrived.
     virtual bool key_pressed() = 0;
     // Sounds the terminal's bell.
     virtual void bell() = 0;
@@ -42,7 +42,7 @@ public:
     // Sends the changes not yet shown if a frame is due (at most 30 a second), and takes a
     // job-control stop asked for meanwhile; no result. Called at the head of each record of
     // the pass, the one point there where the display may wait or the program stop.
-    // Throws SignalEnd when a terminating signal ends output that is held up.
+    // Raises SignalEnd when a terminating signal ends output that is held up.
     virtual void present_due() = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// The run-time error facility: a failing platform operation throws RunTimeError in place
-// of completing, and the armed error trap receives its number.
+// The run-time error facility: a failing platform operation raises a RunTimeError
+// (raise_run_time_error) in place of completing, and the armed error trap receives its
+// number.
 
 namespace relevel {
 

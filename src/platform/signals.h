@@ -1,10 +1,11 @@
 #pragma once
 // Terminating signals (interrupt, terminate, hang-up) as the program sees them.
+#include "platform/run_ends.h"
 
 namespace relevel {
 
-// Thrown to end the run because a terminating signal arrived; the run then ends
-// through program_end with exit status 128 + signal.
+// Raised (raise_signal_end) to end the run because a terminating signal arrived; the run
+// then ends through program_end with exit status 128 + signal.
 struct SignalEnd {
     int signal;
 };
@@ -18,7 +19,7 @@ public:
 
 // Ends the run here if a terminating signal has arrived.
 inline void honour_signals(Signals& signals) {
-    if (int n = signals.take_pending()) throw SignalEnd{n};
+    if (int n = signals.take_pending()) raise_signal_end(n);
 }
 
 }  // namespace relevel

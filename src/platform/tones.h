@@ -1,10 +1,11 @@
 #pragma once
 // The tone generator.
+#include <cstdint>
 
 namespace relevel {
 
-// One clock tick of the PC timer: 1/18.2 of a second.
-constexpr double clock_tick_seconds = 1.0 / 18.2;
+// One clock tick of the PC timer, 1/18.2 of a second, in microseconds.
+constexpr int32_t clock_tick_microseconds = 54945;
 
 class ToneGenerator {
 public:

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "line_editing/line_echo.h"
 #include "platform/console.h"
 
 namespace relevel {
@@ -17,17 +18,18 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-class ShadowScreen {
+// It is also the line editor's echo (LineEcho) on the hosted consoles.
+class ShadowScreen final : public LineEcho {
 public:
     ShadowScreen();
 
     void clear();
     void move_to(int row, int column);
     void move_to_row(int row);
-    void move_to_column(int column);
+    void move_to_column(int column) override;
     // Writes text from the cursor; after column 80 the cursor goes to the next row, but it
     // stays on the last cell of row 25 (no scrolling).
-    void put(std::string_view text);
+    void put(std::string_view text) override;
     // Cursor to column 1 of the next row; on row 25 the rows scroll up by one.
     void line_end();
     void set_colours(int foreground, int background);
@@ -36,7 +38,7 @@ public:
     // The characters of a row, columns first..last, as CP437 bytes.
     std::string row_text(int row, int first = 1, int last = screen_columns) const;
     int row() const { return row_; }
-    int column() const { return column_; }
+    int column() const override { return column_; }
     int foreground() const { return foreground_; }
     int background() const { return background_; }
 

@@ -1,22 +1,22 @@
 #include "winhost/win_clock.h"
 
-#include <cmath>
 #include <initializer_list>
 
 namespace relevel {
 
-double WinClock::seconds_since_midnight() {
+int32_t WinClock::hundredths_since_midnight() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     // A leap second (wSecond 60) is held at the last second of the day.
-    int second = now.wSecond < 60 ? now.wSecond : 59;
-    return now.wHour * 3600 + now.wMinute * 60 + second + now.wMilliseconds / 1000.0;
+    const int32_t second = now.wSecond < 60 ? now.wSecond : 59;
+    return ((now.wHour * 60 + now.wMinute) * 60 + second) * 100 + now.wMilliseconds / 10;
 }
 
-void WinClock::nap(double seconds) {
-    if (!(seconds > 0)) return;
-    constexpr double longest_ms = 0x7FFFFFFF;  // below INFINITE
-    auto ms = static_cast<DWORD>(std::fmin(std::ceil(seconds * 1000.0), longest_ms));
+void WinClock::nap(int32_t hundredths) {
+    if (hundredths <= 0) return;
+    // At most a day's hundredths, so the milliseconds stay below INFINITE.
+    const int32_t capped = hundredths < hundredths_per_day ? hundredths : hundredths_per_day;
+    const auto ms = static_cast<DWORD>(capped) * 10;
     // Only what happens during the nap ends it: a handle already signalled (a signal or
     // input not taken yet) would end every nap at once.
     HANDLE handles[2];

@@ -13,12 +13,12 @@ public:
     // not a console). wake: an event that ends a nap at once (WinSignals::wake_event), or
     // nullptr.
     WinClock(HANDLE console_input, HANDLE wake) : console_input_(console_input), wake_(wake) {}
-    // Seconds since local midnight at millisecond resolution.
-    double seconds_since_midnight() override;
-    // Waits for `seconds`; returns earlier when the wake event is set or input arrives
+    // Hundredths of a second since local midnight.
+    int32_t hundredths_since_midnight() override;
+    // Waits for `hundredths`; returns earlier when the wake event is set or input arrives
     // meanwhile. A signal or input already waiting when the nap begins does not end it,
     // so that a caller that has not taken it yet naps instead of spinning.
-    void nap(double seconds) override;
+    void nap(int32_t hundredths) override;
 
 private:
     HANDLE console_input_;

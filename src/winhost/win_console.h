@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "line_editing/line_editor.h"
+#include "terminal_screen/typed_keys.h"
 #include "terminal_screen/shadow_console.h"
 #include "platform/signals.h"
 #include "winhost/console_renderer.h"

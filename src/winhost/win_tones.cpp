@@ -20,7 +20,7 @@ constexpr int highest_hz = 32767;
 void WinTones::play(int frequency_hz, int ticks) {
     console_.present();
     const auto start = std::chrono::steady_clock::now();
-    const double span = std::max(ticks, 0) * clock_tick_seconds;
+    const double span = std::max(ticks, 0) * (clock_tick_microseconds / 1e6);
     if (frequency_hz > 0 && ticks > 0) {
         auto ms = static_cast<DWORD>(std::max(1.0, span * 1000.0 + 0.5));
         bool sounded = frequency_hz >= lowest_hz && frequency_hz <= highest_hz &&

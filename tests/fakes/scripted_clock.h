@@ -1,8 +1,9 @@
 #pragma once
-// A clock for the tests. Either it plays a script of readings (seconds since midnight),
-// repeating the last one, or, with an empty script, it advances by `step` seconds at
-// every reading. Naps are counted and advance nothing.
+// A clock for the tests. Either it plays a script of readings (hundredths of a second
+// since midnight), repeating the last one, or, with an empty script, it advances by
+// `step` hundredths at every reading. Naps are counted and advance nothing.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/clock.h"
@@ -11,30 +12,30 @@ namespace relevel::fakes {
 
 class ScriptedClock final : public Clock {
 public:
-    double seconds_since_midnight() override {
+    int32_t hundredths_since_midnight() override {
         ++readings;
         if (!script.empty()) {
-            double t = script[next < script.size() ? next : script.size() - 1];
+            int32_t t = script[next < script.size() ? next : script.size() - 1];
             if (next < script.size()) ++next;
             return t;
         }
-        double t = now;
+        int32_t t = now;
         now += step;
-        if (now >= 86400.0) now -= 86400.0;
+        if (now >= hundredths_per_day) now -= hundredths_per_day;
         return t;
     }
-    void nap(double seconds) override {
+    void nap(int32_t hundredths) override {
         ++naps;
-        napped += seconds;
+        napped += hundredths;
     }
 
-    std::vector<double> script;
+    std::vector<int32_t> script;
     std::size_t next = 0;
-    double now = 36000.0;   // 10:00:00
-    double step = 0.05;
+    int32_t now = 3600000;  // 10:00:00
+    int32_t step = 5;
     int readings = 0;
     int naps = 0;
-    double napped = 0.0;
+    int32_t napped = 0;
 };
 
 }  // namespace relevel::fakes

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "terminal_screen/shadow_screen.h"
+
 namespace relevel {
 namespace {
 

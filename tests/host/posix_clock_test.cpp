@@ -2,26 +2,32 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+
+#include <cstdlib>
 #include <ctime>
 
 namespace relevel {
 namespace {
 
-TEST(PosixClock, GivesTheLocalTimeOfDayWithItsFraction) {
+TEST(PosixClock, GivesTheLocalTimeOfDayInHundredths) {
     PosixClock clock;
     time_t now = time(nullptr);
     tm local{};
     localtime_r(&now, &local);
-    double expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    double got = clock.seconds_since_midnight();
-    ASSERT_GE(got, 0.0);
-    ASSERT_LT(got, 86400.0);
-    double apart = std::fabs(got - expected);
-    EXPECT_LT(std::fmin(apart, 86400.0 - apart), 2.0);
+    const int32_t expected = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100;
+    const int32_t got = clock.hundredths_since_midnight();
+    ASSERT_GE(got, 0);
+    ASSERT_LT(got, hundredths_per_day);
+    const int32_t apart = std::abs(got - expected);
+    EXPECT_LT(std::min(apart, hundredths_per_day - apart), 200);
     // Sub-second resolution: readings differ within a second.
     bool changed = false;
-    for (int i = 0; i < 1000000 && !changed; ++i) changed = clock.seconds_since_midnight() != got;
+    const timespec pause{0, 1'000'000};
+    for (int i = 0; i < 1000 && !changed; ++i) {
+        nanosleep(&pause, nullptr);
+        changed = clock.hundredths_since_midnight() != got;
+    }
     EXPECT_TRUE(changed);
 }
 

@@ -19,7 +19,7 @@ TEST(PosixTones, OutsideAVirtualConsoleEachToneIsABellLastingItsFullLength) {
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(console.bells, 2);
     EXPECT_EQ(console.presents, 2);
-    EXPECT_GE(took.count(), 4 * clock_tick_seconds);
+    EXPECT_GE(took.count(), 4 * (clock_tick_microseconds / 1e6));
 }
 
 }  // namespace

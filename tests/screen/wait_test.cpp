@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -14,30 +13,33 @@ namespace {
 using fakes::ScreenRig;
 
 // A clock whose time moves only while the caller naps: it never advances between two
-// readings, so a wait that reads the clock without napping would never end.
+// readings, so a wait that reads the clock without napping would never end. It keeps
+// microseconds and reads in hundredths.
 class NapDrivenClock final : public Clock {
 public:
-    double seconds_since_midnight() override {
+    int32_t hundredths_since_midnight() override {
         ++readings;
-        if (tick == 0) return now;
-        return start + std::floor((now - start) / tick) * tick;
+        int64_t at = now;
+        if (tick != 0) at = start + (now - start) / tick * tick;
+        return static_cast<int32_t>(at / 10'000 % hundredths_per_day);
     }
-    void nap(double seconds) override {
-        naps.push_back(seconds);
-        now += seconds;
-        if (now >= 86400.0) now -= 86400.0;
+    void nap(int32_t hundredths) override {
+        naps.push_back(hundredths);
+        now += int64_t{hundredths} * 10'000;
         if (naps.size() > 100000) throw std::runtime_error("wait does not end");
     }
-    double now = 0.0;
-    double start = 0.0;
-    double tick = 0.0;  // when set, readings move in ticks of this length from start
+    int64_t now = 0;    // microseconds since midnight
+    int64_t start = 0;
+    int64_t tick = 0;   // when set, readings move in ticks of this many microseconds
     int readings = 0;
-    std::vector<double> naps;
+    std::vector<int32_t> naps;
 };
+
+constexpr int64_t microseconds(int64_t hundredths) { return hundredths * 10'000; }
 
 TEST(ClockSample, RoundsTenthsModulo1000) {
     ScreenRig rig;
-    rig.clock.script = {36000.04, 36000.05, 36012.34, 99.94, 99.96, 86399.9, 86399.96, 0.0};
+    rig.clock.script = {3600004, 3600005, 3601234, 9994, 9996, 8639990, 8639996, 0};
     const int expected[] = {0, 1, 123, 999, 0, 999, 0, 0};
     for (int e : expected) EXPECT_EQ(clock_sample(rig.clock), e);
 }
@@ -55,26 +57,26 @@ TEST(WaitSeconds, NothingHappensForZeroOrLess) {
 
 TEST(WaitSeconds, OneSecondIsTenChangesOfTheSample) {
     ScreenRig rig;
-    rig.clock.now = 36000.0;
-    rig.clock.step = 0.03;  // several readings per sample
+    rig.clock.now = 3600000;
+    rig.clock.step = 3;  // several readings per sample
     wait_seconds(rig.screen, 1);
     // Ten steps on a clock read every 30 ms: the last reading is the one that saw the
     // tenth change of the sample.
     EXPECT_EQ(rig.console.key_checks, 10);
-    EXPECT_NEAR(rig.clock.now - rig.clock.step, 36000.96, 1e-6);
+    EXPECT_EQ(rig.clock.now - rig.clock.step, 3600096);
     EXPECT_GE(rig.console.presents, 1);
 }
 
 TEST(WaitSeconds, CountsChangesOfTheSampleOnATickingClock) {
     // A PC clock that advances in ticks of 55 ms: the sample changes after one tick or two.
     NapDrivenClock clock;
-    clock.now = clock.start = 1000.0;
-    clock.tick = 0.0549;
+    clock.now = clock.start = microseconds(100000);
+    clock.tick = clock_tick_microseconds;
     ScreenRig rig;
     Screen screen{rig.console, rig.hardware, clock, rig.tones, {}};
     wait_seconds(screen, 2);
     EXPECT_EQ(rig.console.key_checks, 20);
-    EXPECT_NEAR(clock.seconds_since_midnight() - 1000.0, 2.0, 0.12);
+    EXPECT_NEAR(clock.hundredths_since_midnight() - 100000, 200, 12);
 }
 
 TEST(WaitSeconds, KeyDuringWaitEndsItAtTheNextChangeAndIsConsumed) {
@@ -91,25 +93,25 @@ TEST(WaitSeconds, KeyDuringWaitEndsItAtTheNextChangeAndIsConsumed) {
 TEST(WaitSeconds, WaitingKeyEndsAfterFirstChangeAndOnlyOneOfTwoIsTaken) {
     for (int keys : {1, 2}) {
         ScreenRig rig;
-        rig.clock.now = 500.02;
+        rig.clock.now = 50002;
         rig.console.keys = keys;
         wait_seconds(rig.screen, 2);
         EXPECT_EQ(rig.console.key_checks, 1);
         EXPECT_EQ(rig.console.keys, keys - 1);
-        // The first change of the sample (500.05) was read before the key check.
-        EXPECT_NEAR(rig.clock.now - rig.clock.step, 500.07, 1e-6);
+        // The first change of the sample (500.05 s) was read before the key check.
+        EXPECT_EQ(rig.clock.now - rig.clock.step, 50007);
     }
 }
 
 TEST(WaitSeconds, WrapOfTheSampleAndMidnightAreChangesLikeAnyOther) {
     struct Case {
-        std::vector<double> script;
+        std::vector<int32_t> script;
     };
     const Case cases[] = {
-        // 99.9 (999) -> 99.95 (0): the sample wraps to 0 mid-day.
-        {{99.9, 99.95, 99.95, 100.05, 100.05, 100.15}},
-        // 86399.9 (999) -> 0.0 (0) at midnight, then 0.05 (1) and so on.
-        {{86399.9, 0.0, 0.0, 0.05, 0.05, 0.15}},
+        // 99.9 s (999) -> 99.95 s (0): the sample wraps to 0 mid-day.
+        {{9990, 9995, 9995, 10005, 10005, 10015}},
+        // 86399.9 s (999) -> 0 (0) at midnight, then 0.05 s (1) and so on.
+        {{8639990, 0, 0, 5, 5, 15}},
     };
     for (const Case& c : cases) {
         ScreenRig rig;
@@ -124,7 +126,8 @@ TEST(WaitSeconds, WrapOfTheSampleAndMidnightAreChangesLikeAnyOther) {
 }
 
 TEST(WaitSeconds, NapsUntilTheSampleIsDueToChangeInsteadOfSpinning) {
-    for (double start : {36000.0, 36000.049, 36000.051, 86399.93}) {
+    for (int64_t start : {microseconds(3600000), microseconds(3600004) + 9'000,
+                          microseconds(3600005) + 1'000, microseconds(8639993)}) {
         NapDrivenClock clock;
         clock.now = start;
         ScreenRig rig;
@@ -133,13 +136,13 @@ TEST(WaitSeconds, NapsUntilTheSampleIsDueToChangeInsteadOfSpinning) {
         EXPECT_EQ(rig.console.key_checks, 10);
         // About two readings per step: the nap ends just after the sample changes.
         EXPECT_LE(clock.readings, 25) << start;
-        double total = 0;
-        for (double n : clock.naps) {
-            EXPECT_GT(n, 0.0);
-            EXPECT_LE(n, 0.1006);
+        int32_t total = 0;
+        for (int32_t n : clock.naps) {
+            EXPECT_GT(n, 0);
+            EXPECT_LE(n, 10);
             total += n;
         }
-        EXPECT_NEAR(total, 1.0, 0.11) << start;
+        EXPECT_NEAR(total, 100, 11) << start;
     }
 }
 

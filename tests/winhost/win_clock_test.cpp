@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -32,21 +33,21 @@ void queue_key(HANDLE input, wchar_t ch) {
     ASSERT_TRUE(WriteConsoleInputW(input, records, 2, &written));
 }
 
-TEST(WinClock, GivesTheLocalTimeOfDayWithItsFraction) {
+TEST(WinClock, GivesTheLocalTimeOfDayInHundredths) {
     WinClock clock(nullptr, nullptr);
     time_t now = time(nullptr);
     tm local{};
     localtime_s(&local, &now);
-    double expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    double got = clock.seconds_since_midnight();
-    ASSERT_GE(got, 0.0);
-    ASSERT_LT(got, 86400.0);
-    double apart = std::fabs(got - expected);
-    EXPECT_LT(std::fmin(apart, 86400.0 - apart), 2.0);
+    const int32_t expected = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100;
+    const int32_t got = clock.hundredths_since_midnight();
+    ASSERT_GE(got, 0);
+    ASSERT_LT(got, hundredths_per_day);
+    const int32_t apart = std::abs(got - expected);
+    EXPECT_LT(std::min(apart, hundredths_per_day - apart), 200);
     // Sub-second resolution: readings change within a second.
     auto start = steady_clock::now();
     bool changed = false;
-    while (!changed && seconds_since(start) < 1.5) changed = clock.seconds_since_midnight() != got;
+    while (!changed && seconds_since(start) < 1.5) changed = clock.hundredths_since_midnight() != got;
     EXPECT_TRUE(changed);
 }
 
@@ -70,7 +71,7 @@ TEST_F(WinClockNap, InputOrASignalAlreadyWaitingDoesNotCutTheNapShort) {
     queue_key(rig.input, L'k');
     SetEvent(wake);
     auto start = steady_clock::now();
-    clock.nap(0.3);
+    clock.nap(30);
     EXPECT_GE(seconds_since(start), 0.28) << "a nap that returns at once makes its caller spin";
     DWORD events = 0;
     GetNumberOfConsoleInputEvents(rig.input, &events);
@@ -92,7 +93,7 @@ TEST_F(WinClockNap, EndsWhenInputArrivesOrASignalIsNoted) {
             }
         });
         auto start = steady_clock::now();
-        clock.nap(30.0);
+        clock.nap(3000);
         double took = seconds_since(start);
         late.join();
         EXPECT_LT(took, 20.0);
@@ -102,11 +103,11 @@ TEST_F(WinClockNap, EndsWhenInputArrivesOrASignalIsNoted) {
 TEST(WinClockWithoutConsole, NapsForTheTimeAsked) {
     WinClock clock(nullptr, nullptr);
     auto start = steady_clock::now();
-    clock.nap(0.2);
+    clock.nap(20);
     EXPECT_GE(seconds_since(start), 0.18);
     start = steady_clock::now();
-    clock.nap(0.0);
-    clock.nap(-1.0);
+    clock.nap(0);
+    clock.nap(-100);
     EXPECT_LT(seconds_since(start), 5.0);
 }
 

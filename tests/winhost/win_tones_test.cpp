@@ -31,7 +31,7 @@ TEST(WinTones, ShowsTheScreenFirstAndLastsTheFullDuration) {
         WinTones tones(console);
         auto start = steady_clock::now();
         tones.play(c.frequency, 2);
-        EXPECT_GE(seconds_since(start), 2 * clock_tick_seconds - 0.002);
+        EXPECT_GE(seconds_since(start), 2 * (clock_tick_microseconds / 1e6) - 0.002);
         EXPECT_EQ(console.presents, 1);
         if (c.bells) {
             EXPECT_EQ(console.bells, *c.bells);
