@@ -34,6 +34,18 @@ void ReadAhead::copy_held(uint64_t offset, uint8_t* out, std::size_t count) cons
     if (count > 0) std::memcpy(out, data_.get() + (offset - start_), count);
 }
 
+ReadAhead::Changed ReadAhead::changed(uint64_t offset, const uint8_t* data,
+                                      std::size_t count) const {
+    if (count == 0) return {};
+    const uint8_t* held = data_.get() + (offset - start_);
+    std::size_t from = 0;
+    while (from < count && data[from] == held[from]) ++from;
+    if (from == count) return {};
+    std::size_t to = count;
+    while (data[to - 1] == held[to - 1]) --to;
+    return {from, to};
+}
+
 void ReadAhead::written(uint64_t offset, const uint8_t* data, std::size_t count) {
     const uint64_t end = start_ + size_;
     if (at_end_ && offset + count > end) {

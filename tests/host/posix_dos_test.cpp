@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -721,6 +722,146 @@ TEST_F(PosixDosTest, StartsTheWriteOutOfEachStepWritten) {
     std::string after(2 * record, '?');
     std::ifstream(at("U.DAT"), std::ios::binary).read(after.data(), 2 * record);
     EXPECT_EQ(after, std::string(record, 'R') + std::string(record, '\0'));
+}
+
+// A record read through the read-ahead and written back changed: the record's bytes as
+// read, the record with its change, and the host writes and allocations made.
+struct Rewrite {
+    std::string read;
+    std::string written;
+    std::vector<std::pair<off_t, size_t>> writes;
+    std::vector<std::pair<off_t, off_t>> allocations;
+    DosResult result;
+    uint16_t moved = 0;
+    uint32_t position = 0;
+};
+
+constexpr uint32_t rewrite_record = 300;
+
+// Reads record 1 (of rewrite_record bytes, after record 0, whose read goes on its own and
+// lets the next fill the read-ahead), lets `meanwhile` run, and writes it back with `change`
+// made to it. The host calls go through io, the writes and allocations recorded.
+void rewrite_record_1(PosixDos& dos, const std::function<void(std::string&)>& change,
+                      const std::function<void()>& meanwhile, Rewrite& out) {
+    uint16_t h = 0;
+    EXPECT_FALSE(dos.open("U.DAT", read_write, h).failed);
+    std::string record(rewrite_record, '?');
+    uint16_t moved = 0;
+    uint32_t pos = 0;
+    EXPECT_FALSE(dos.read(h, reinterpret_cast<uint8_t*>(record.data()), rewrite_record, moved).failed);
+    EXPECT_FALSE(dos.read(h, reinterpret_cast<uint8_t*>(record.data()), rewrite_record, moved).failed);
+    out.read = record;
+    meanwhile();
+    change(record);
+    out.written = record;
+    out.writes.clear();
+    out.allocations.clear();
+    EXPECT_FALSE(dos.move_position(h, 0, rewrite_record, pos).failed);
+    out.result = dos.write(h, reinterpret_cast<const uint8_t*>(record.data()), rewrite_record, out.moved);
+    EXPECT_FALSE(dos.move_position(h, 1, 0, out.position).failed);
+    dos.close(h);
+}
+
+// The host calls of rewrite_record_1, recording the writes and allocations into out.
+HostIo recording(HostIo io, Rewrite& out) {
+    io.pwrite = [&out, next = io.pwrite](int fd, const void* buf, size_t n, off_t off) {
+        out.writes.emplace_back(off, n);
+        return next(fd, buf, n, off);
+    };
+    io.fallocate = [&out, next = io.fallocate](int fd, int mode, off_t at, off_t n) {
+        out.allocations.emplace_back(at, n);
+        return next(fd, mode, at, n);
+    };
+    return io;
+}
+
+// Only the bytes from the first to the last that differ from the read-ahead's copy go to
+// the file, which ends byte for byte as a whole write would leave it.
+TEST_F(PosixDosTest, ARewriteWritesOnlyTheBytesThatChange) {
+    struct Case {
+        const char* name;
+        std::vector<size_t> changed;  // offsets in the record
+        std::vector<std::pair<off_t, size_t>> writes;
+    };
+    const Case cases[] = {
+        {"LevelField", {124, 125, 134}, {{rewrite_record + 124, 11}}},
+        {"FirstByte", {0}, {{rewrite_record, 1}}},
+        {"LastByte", {rewrite_record - 1}, {{2 * rewrite_record - 1, 1}}},
+        {"TwoBytesApart", {10, 200}, {{rewrite_record + 10, 191}}},
+        {"Everything", {0, rewrite_record - 1}, {{rewrite_record, rewrite_record}}},
+        {"Nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file("U.DAT", digits(4096));
+        Rewrite r;
+        auto d = dos(recording(system_io(), r));
+        rewrite_record_1(
+            *d, [&](std::string& rec) { for (size_t at : c.changed) rec[at] = 'X'; }, [] {}, r);
+        EXPECT_FALSE(r.result.failed);
+        EXPECT_EQ(r.moved, rewrite_record);
+        EXPECT_EQ(r.position, 2 * rewrite_record);
+        EXPECT_EQ(r.writes, c.writes);
+        std::string whole = digits(4096);
+        whole.replace(rewrite_record, rewrite_record, r.written);
+        EXPECT_EQ(content("U.DAT"), whole);
+    }
+}
+
+// Another program changes another field of the record between its read and its rewrite:
+// while the read-ahead's copy is fresh, that change stands beside the rewritten field;
+// once the copy has aged it is read again, and the file ends as a whole write leaves it.
+TEST_F(PosixDosTest, AnotherProgramsChangeToOtherBytesOfTheRecordStands) {
+    for (bool aged : {false, true}) {
+        SCOPED_TRACE(aged ? "aged copy" : "fresh copy");
+        file("U.DAT", digits(4096));
+        uint64_t now_ms = 1000;
+        HostIo io = system_io();
+        io.monotonic_ms = [&now_ms] { return now_ms; };
+        Rewrite r;
+        auto d = dos(recording(io, r));
+        const int other = ::open(at("U.DAT").c_str(), O_RDWR);
+        ASSERT_GE(other, 0);
+        rewrite_record_1(
+            *d, [](std::string& rec) { rec.replace(124, 3, "NEW"); },
+            [&] {
+                ASSERT_EQ(::pwrite(other, "THEIRS", 6, rewrite_record + 4), 6);
+                if (aged) now_ms += ReadAhead::max_age_ms + 1;
+            },
+            r);
+        ::close(other);
+        EXPECT_FALSE(r.result.failed);
+        std::string expected = digits(4096);
+        expected.replace(rewrite_record, rewrite_record, r.written);
+        if (!aged) expected.replace(rewrite_record + 4, 6, "THEIRS");
+        EXPECT_EQ(content("U.DAT"), expected);
+    }
+}
+
+// A rewrite of the changed bytes alone is still whole or nothing: a full disk fails the
+// allocation of those bytes' blocks before any moves, and a disk that fills part way
+// through them gets the bytes that landed back from the read-ahead's copy.
+TEST_F(PosixDosTest, ARewriteOfTheChangedBytesLandsWholeOrNotAtAll) {
+    for (bool allocation_fails : {true, false}) {
+        SCOPED_TRACE(allocation_fails ? "full before the allocation" : "full part way");
+        file("U.DAT", digits(4096));
+        int calls = 0;
+        HostIo io = disk_filling_part_way(calls);
+        if (allocation_fails) {
+            io.fallocate = [](int, int, off_t, off_t) {
+                errno = ENOSPC;
+                return -1;
+            };
+        }
+        Rewrite r;
+        auto d = dos(recording(io, r));
+        rewrite_record_1(*d, [](std::string& rec) { rec.replace(124, 11, "XXXXXXXXXXX"); }, [] {}, r);
+        EXPECT_EQ(r.result.error, dos_err::disk_full);
+        EXPECT_EQ(r.allocations, (std::vector<std::pair<off_t, off_t>>{{rewrite_record + 124, 11}}));
+        EXPECT_EQ(r.position, rewrite_record) << "the position moved";
+        EXPECT_FALSE(d->notes().partial_write);
+        EXPECT_EQ(content("U.DAT"), digits(4096));
+    }
 }
 
 // What the services remember for the line after the run.
