@@ -38,10 +38,15 @@ ReadAhead::Changed ReadAhead::changed(uint64_t offset, const uint8_t* data,
                                       std::size_t count) const {
     if (count == 0) return {};
     const uint8_t* held = data_.get() + (offset - start_);
+    // Whole chunks by memcmp from each end, then the bytes of the chunk that differs: a
+    // record of 32767 bytes whose level field alone changed is compared at memory speed.
+    constexpr std::size_t chunk = 64;
     std::size_t from = 0;
+    while (from + chunk <= count && std::memcmp(data + from, held + from, chunk) == 0) from += chunk;
     while (from < count && data[from] == held[from]) ++from;
     if (from == count) return {};
     std::size_t to = count;
+    while (to - from >= chunk && std::memcmp(data + to - chunk, held + to - chunk, chunk) == 0) to -= chunk;
     while (data[to - 1] == held[to - 1]) --to;
     return {from, to};
 }
