@@ -1,6 +1,7 @@
 #include "hosted_dos/read_ahead.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace relevel {
@@ -34,19 +35,47 @@ void ReadAhead::copy_held(uint64_t offset, uint8_t* out, std::size_t count) cons
     if (count > 0) std::memcpy(out, data_.get() + (offset - start_), count);
 }
 
+namespace {
+
+// The 8 bytes at p as a word, in memory order on either kind of machine.
+uint64_t word_at(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The first and the last byte of a word of differing bits (x, not 0), in memory order.
+std::size_t first_byte(uint64_t x) {
+    return (std::endian::native == std::endian::little ? std::countr_zero(x) : std::countl_zero(x)) / 8;
+}
+std::size_t last_byte(uint64_t x) {
+    return 7 - (std::endian::native == std::endian::little ? std::countl_zero(x) : std::countr_zero(x)) / 8;
+}
+
+}  // namespace
+
 ReadAhead::Changed ReadAhead::changed(uint64_t offset, const uint8_t* data,
                                       std::size_t count) const {
     if (count == 0) return {};
     const uint8_t* held = data_.get() + (offset - start_);
-    // Whole chunks by memcmp from each end, then the bytes of the chunk that differs: a
-    // record of 32767 bytes whose level field alone changed is compared at memory speed.
-    constexpr std::size_t chunk = 64;
+    // A word at a time from each end: a record of 32767 bytes whose level field alone
+    // changed is compared at memory speed.
     std::size_t from = 0;
-    while (from + chunk <= count && std::memcmp(data + from, held + from, chunk) == 0) from += chunk;
+    for (; from + 8 <= count; from += 8) {
+        if (const uint64_t x = word_at(data + from) ^ word_at(held + from)) {
+            from += first_byte(x);
+            break;
+        }
+    }
     while (from < count && data[from] == held[from]) ++from;
     if (from == count) return {};
     std::size_t to = count;
-    while (to - from >= chunk && std::memcmp(data + to - chunk, held + to - chunk, chunk) == 0) to -= chunk;
+    for (; to - from >= 8; to -= 8) {
+        if (const uint64_t x = word_at(data + to - 8) ^ word_at(held + to - 8)) {
+            to -= 7 - last_byte(x);
+            break;
+        }
+    }
     while (data[to - 1] == held[to - 1]) --to;
     return {from, to};
 }
