@@ -58,9 +58,20 @@ ReadAhead::Changed ReadAhead::changed(uint64_t offset, const uint8_t* data,
                                       std::size_t count) const {
     if (count == 0) return {};
     const uint8_t* held = data_.get() + (offset - start_);
-    // A word at a time from each end: a record of 32767 bytes whose level field alone
-    // changed is compared at memory speed.
+    // From each end, equal spans skipped by memcmp, each twice as long as the one before
+    // and half as long after one that differs, down to 64 bytes; then a word at a time and
+    // a byte at a time: a record of 32767 bytes whose level field alone changed is
+    // compared at memory speed.
+    constexpr std::size_t shortest_span = 64;
     std::size_t from = 0;
+    for (std::size_t span = shortest_span; span >= shortest_span;) {
+        if (from + span <= count && std::memcmp(data + from, held + from, span) == 0) {
+            from += span;
+            span *= 2;
+        } else {
+            span /= 2;
+        }
+    }
     for (; from + 8 <= count; from += 8) {
         if (const uint64_t x = word_at(data + from) ^ word_at(held + from)) {
             from += first_byte(x);
@@ -70,6 +81,14 @@ ReadAhead::Changed ReadAhead::changed(uint64_t offset, const uint8_t* data,
     while (from < count && data[from] == held[from]) ++from;
     if (from == count) return {};
     std::size_t to = count;
+    for (std::size_t span = shortest_span; span >= shortest_span;) {
+        if (to - from >= span && std::memcmp(data + to - span, held + to - span, span) == 0) {
+            to -= span;
+            span *= 2;
+        } else {
+            span /= 2;
+        }
+    }
     for (; to - from >= 8; to -= 8) {
         if (const uint64_t x = word_at(data + to - 8) ^ word_at(held + to - 8)) {
             to -= 7 - last_byte(x);

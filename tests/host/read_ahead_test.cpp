@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The bytes of a write that differ from the copy held: from the first to just after the
 // last, for every pair of them in a range that does not begin on a word.
 TEST(ReadAheadChanged, FindsTheFirstAndTheLastByteThatDiffers) {
-    const fakes::Bytes file = fakes::filled(100);
+    const fakes::Bytes file = fakes::filled(400);
     ReadAhead ahead(
         [&file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
             const std::size_t n = offset < file.size() ? std::min(count, file.size() - offset) : 0;
@@ -248,7 +248,7 @@ TEST(ReadAheadChanged, FindsTheFirstAndTheLastByteThatDiffers) {
         },
         [] { return uint64_t{0}; });
     constexpr uint64_t at = 3;
-    constexpr std::size_t count = 41;
+    constexpr std::size_t count = 333;
     ASSERT_FALSE(ahead.hold(0, at));  // the first read goes on its own
     ASSERT_EQ(ahead.hold(at, count), count);
     const fakes::Bytes same(file.begin() + at, file.begin() + at + count);
