@@ -15,6 +15,10 @@
 // - A handle with read access reads through a read-ahead (read_ahead.h): reads going
 //   forward through the file are served from one host read of 256 KiB, and what a write
 //   puts in the file is put in the buffer too. Other reads are one host call each.
+// - A write whose whole range the read-ahead holds fresh writes only the bytes from the
+//   first to the last that differ from it (none when none does): the file ends as a
+//   whole write would leave it, and another program's change to the other bytes since
+//   they were read stands. Otherwise the whole range is written.
 // - A write lands whole or not at all: where the host allocates ahead, the blocks of its
 //   range are allocated first (unless the range holds no hole), so a full disk fails it
 //   (39) before any byte moves; elsewhere the bytes it replaces are kept (from the
