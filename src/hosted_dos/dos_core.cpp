@@ -241,8 +241,9 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
     const uint64_t at = f->position + skipped;
     if (held) *held = std::min(*held - std::min(*held, skipped), span);
 
-    bool allocated = allocates_ && range_allocated(*f, at, span);
-    if (span > 0 && !allocated && allocates_) {
+    // Nothing to write needs no blocks.
+    bool allocated = span == 0 || (allocates_ && range_allocated(*f, at, span));
+    if (!allocated && allocates_) {
         // The blocks of the whole range first: a full disk then fails the write before any
         // byte moves. A file system that cannot allocate ahead leaves it to the restore.
         long e = 0;
