@@ -85,15 +85,16 @@ void BM_end_to_end(benchmark::State& st) {
         programs.resize(run_field);
     }
     std::vector<std::vector<double>> times;
-    try {
-        for (auto _ : st) {
+    for (auto _ : st) {
+        try {
             for (const auto& run : programs) run();  // each once, untimed: caches and code warm
             times = alternate(programs, fixture.rounds);
+        } catch (const std::exception& e) {
+            st.SkipWithError(e.what());
+            break;
         }
-    } catch (const std::exception& e) {
-        st.SkipWithError(e.what());
-        return;
     }
+    if (st.error_occurred()) return;
     for (std::size_t p = 0; p < times.size(); ++p) {
         st.counters[std::string(e2e_keys[p]) + "_ms"] = median(times[p]) * 1e3;
         if (p != run_relevel)

@@ -2,7 +2,8 @@
 // console writing to /dev/null, measured side by side with the two floors of floors.h on
 // the same file: on disk and on tmpfs, with the closing fsync and without it (the
 // program's flush on close made a no-op), so that the ratio without it shows what the
-// program itself adds.
+// program itself adds. The display probe gets the colour terminal's answers, as in the
+// program.
 //
 // The records carry level_a or level_other; each run renames the level the file carries
 // to the other one, so that every run rewrites the same quarter of the records. The
@@ -19,15 +20,15 @@
 #include "driver/conversion.h"
 #include "driver/run_state.h"
 #include "errors/program_end.h"
-#include "fakes/scripted_clock.h"
-#include "fakes/scripted_hardware.h"
-#include "fakes/tone_recorder.h"
 #include "e2e_figures.h"
+#include "fakes/scripted_clock.h"
+#include "fakes/tone_recorder.h"
 #include "floors.h"
 #include "host/posix_dos.h"
 #include "host/posix_signals.h"
 #include "host/terminal_console.h"
 #include "rounds.h"
+#include "terminal_screen/emulated_pc.h"
 #include "user_file.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
@@ -53,7 +54,7 @@ std::size_t run_pass(const std::string& dir, const std::string& from, const std:
     TerminalConsole console(signals, false, "UTF-8", null_in.fd, null_out.fd);
     fakes::ScriptedClock clock;
     fakes::ToneRecorder tones;
-    fakes::ScriptedHardware hardware = fakes::ScriptedHardware::vga_colour();
+    EmulatedPc hardware(false);  // the colour terminal's answers, as the program gets them
     HostIo io = system_io();
     if (!durable) io.fsync = [](int) { return 0; };
     PosixDos dos(DosNames(dir, [](const std::string&) { return std::optional<std::string>(); }),

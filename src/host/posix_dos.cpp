@@ -1,8 +1,10 @@
 #include "host/posix_dos.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,6 +130,19 @@ public:
         if (error == 0) return Allocation::allocated;
         if (error == ENOSPC || error == EDQUOT) return Allocation::no_room;
         return Allocation::not_allocated;
+    }
+
+    bool has_holes(File file, uint64_t size) override {
+        struct stat st {};
+        if (io_.fstat(fd(file), &st) != 0) return true;
+        // Fewer blocks than the size needs: holes for certain. On tmpfs the count is exactly
+        // the pages the file holds, so enough of them mean none; elsewhere blocks of
+        // metadata or allocated past the end may make up for a hole, and SEEK_HOLE tells
+        // (it walks every page of a tmpfs file, a millisecond for 32 MiB).
+        if (static_cast<uint64_t>(st.st_blocks) * 512 < size) return true;
+        struct statfs fs {};
+        if (::fstatfs(fd(file), &fs) == 0 && fs.f_type == TMPFS_MAGIC) return false;
+        return allocated_end(file, 0) < size;
     }
 
     uint64_t allocated_end(File file, uint64_t offset) override {

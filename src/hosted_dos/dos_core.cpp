@@ -167,7 +167,7 @@ DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
         notes_.written_links = status.links;
         notes_.partial_write = false;
         // A file without holes has the blocks a rewrite in place needs.
-        if (allocates_ && host_->allocated_end(file, 0) >= status.size) opened.allocated_to = status.size;
+        if (allocates_ && !host_->has_holes(file, status.size)) opened.allocated_to = status.size;
     }
     if (access != dos_mode::access_write) opened.read_ahead.emplace(read_ahead_on(file));
     handle = files_.add(std::move(opened));

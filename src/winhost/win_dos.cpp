@@ -111,6 +111,7 @@ public:
     Allocation allocate(File, uint64_t, uint64_t, long&) override {
         return Allocation::not_allocated;
     }
+    bool has_holes(File, uint64_t) override { return true; }
     uint64_t allocated_end(File, uint64_t offset) override { return offset; }
     // The cache manager's lazy writer already writes dirty pages out behind the program;
     // Windows has no call that starts the write-out of a range of a file written with
