@@ -132,7 +132,10 @@ void BM_pass_against_floors(benchmark::State& st) {
         const std::string key = pass_programs[p].key;
         st.counters[key + "_ms"] = median(times[p]) * 1e3;
         // Each floor against the pass of the same durability.
-        const std::size_t pass = pass_programs[p].durable ? 0 : 4;
+        std::size_t pass = 0;
+        while (pass_programs[pass].what != PassProgram::pass ||
+               pass_programs[pass].durable != pass_programs[p].durable)
+            ++pass;
         if (p != pass) put_ratio(st, "pass/" + key, ratio_figure(times[pass], times[p]));
     }
     st.counters["rounds"] = comparison_rounds;
