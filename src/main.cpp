@@ -45,6 +45,7 @@ constexpr const char* help_text =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!relevel::set_up_standard_streams()) return relevel::usage_status;
     if (auto status = relevel::handle_no_argument_command_line("relevel", argc, argv, help_text))
         return *status;
 

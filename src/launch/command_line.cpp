@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launch/host_start.h"
+#include "terminal_screen/cp437.h"
+
 namespace relevel {
 namespace {
 
-// WHAT 'ARG', for a usage error.
+// WHAT 'ARG', for a usage error; the argument as host text, so it cannot act on a terminal.
 std::string naming(std::string_view what, std::string_view arg) {
     std::string text(what);
-    text.append(" '").append(arg).append("'");
+    text.append(" '").append(host_text_to_utf8(arg)).append("'");
     return text;
 }
 
@@ -30,21 +33,26 @@ std::string version_text(std::string_view program) {
 }
 
 int write_stdout(std::string_view program, std::string_view text) {
+    const std::string shown = host_output_text(text);
     errno = 0;
-    bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    bool written = std::fwrite(shown.data(), 1, shown.size(), stdout) == shown.size();
     written = std::fflush(stdout) == 0 && written;
     if (written) return 0;
     const int error = errno;
-    std::fprintf(stderr, "%.*s: cannot write to standard output: %s\n",
-                 static_cast<int>(program.size()), program.data(),
-                 error != 0 ? std::strerror(error) : "write error");
+    write_stderr(std::string(program) + ": cannot write to standard output: " +
+                 (error != 0 ? std::strerror(error) : "write error") + "\n");
     return usage_status;
 }
 
+void write_stderr(std::string_view text) {
+    const std::string shown = host_output_text(text);
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+    std::fflush(stderr);
+}
+
 int usage_error(std::string_view program, std::string_view message) {
-    const int n = static_cast<int>(program.size());
-    std::fprintf(stderr, "%.*s: %.*s\nTry '%.*s --help'.\n", n, program.data(),
-                 static_cast<int>(message.size()), message.data(), n, program.data());
+    const std::string name(program);
+    write_stderr(name + ": " + std::string(message) + "\nTry '" + name + " --help'.\n");
     return usage_status;
 }
 

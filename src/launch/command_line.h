@@ -16,9 +16,14 @@ bool is_version_option(std::string_view arg);  // -V or --version
 // "PROGRAM VERSION", then the copyright and the licence.
 std::string version_text(std::string_view program);
 
-// Writes text to standard output and flushes it. Gives 0, or after a failed write 2 with
-// "PROGRAM: cannot write to standard output: REASON" on standard error.
+// Writes text (UTF-8) to standard output as the host writes its texts (host_output_text)
+// and flushes it. Gives 0, or after a failed write 2 with "PROGRAM: cannot write to
+// standard output: REASON" on standard error.
 int write_stdout(std::string_view program, std::string_view text);
+
+// Writes text (UTF-8) to standard error as the host writes its texts. A failure goes
+// unsaid: there is nowhere left to say it.
+void write_stderr(std::string_view text);
 
 // Prints "PROGRAM: MESSAGE" and "Try 'PROGRAM --help'." on standard error; gives 2.
 int usage_error(std::string_view program, std::string_view message);

@@ -13,6 +13,8 @@
 
 namespace relevel {
 
+bool set_up_standard_streams() { return true; }
+
 int run_relevel_on_host_console() {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -30,6 +32,8 @@ int run_relevel_on_host_console() {
     write_run_report(state, host.dos);
     return status;
 }
+
+std::string host_output_text(std::string_view utf8) { return std::string(utf8); }
 
 std::unique_ptr<HostDos> make_host_dos() { return std::make_unique<WinDos>(); }
 

@@ -46,6 +46,7 @@ public:
     // function keys type nothing; Shift, Ctrl, Alt and the lock keys alone are no keys.
     // Throws SignalEnd when a terminating signal arrives while it waits.
     std::string read_line() override;
+    LineFault line_fault() const override { return editor_.fault(); }
     // Takes one key, if one was typed.
     bool key_pressed() override;
     void bell() override;

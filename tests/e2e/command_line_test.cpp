@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +156,39 @@ TEST(CommandLine, AScreenThatCannotBeWrittenEndsTheRunAndSaysWhy) {
     EXPECT_EQ(r.err, "relevel: run-time error 57 (ERROR reading SECLEVEL.DAT): the terminal "
                      "could not be written or read; nothing changed\n");
     EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), before);
+}
+
+// A program started with standard input, output or error closed has /dev/null there
+// instead, so no file it opens takes the number: the screen never lands in a data file,
+// and input that is closed reads as the end of input.
+TEST(CommandLine, ClosedStandardDescriptorsAreNeverTakenByAFile) {
+    TempDir tmp;
+    const fs::path bbs = tmp.path() / "C" / "WC30";
+    const fs::path copy = tmp.path() / "copy" / "C" / "WC30";
+    ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "20", bbs.string()}).status, 0);
+    ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "20", copy.string()}).status, 0);
+    const fs::path answers = tmp.path() / "answers";
+    std::ofstream(answers) << "DONOR\nPATRON\n";
+    // The copy converted as it should be, with every descriptor open.
+    ASSERT_EQ(run_tool(relevel_binary, {}, copy, {}, {}, {.input = answers}).status, 0);
+    const auto converted = fakes::read_file(copy / "ALLUSERS.DAT");
+    const auto before = fakes::read_file(bbs / "ALLUSERS.DAT");
+    ASSERT_NE(converted, before);
+
+    ToolResult no_input = run_tool(relevel_binary, {}, bbs, {}, {}, {.close_input = true});
+    EXPECT_EQ(no_input.status, 1);
+    EXPECT_EQ(no_input.err, "relevel: nothing changed: No level specified -- nothing done.\n");
+    EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), before);
+
+    ToolResult no_output =
+        run_tool(relevel_binary, {}, bbs, {}, {}, {.input = answers, .close_output = true});
+    EXPECT_EQ(no_output.status, 0) << no_output.err;
+    EXPECT_THAT(no_output.err, HasSubstr(" user records modified"));
+    EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), converted);
+
+    ToolResult census = run_tool(wclevels_binary, {}, bbs, {}, {}, {.close_output = true});
+    EXPECT_EQ(census.status, 0) << census.err;
+    EXPECT_EQ(census.err, "");
 }
 
 }  // namespace

@@ -159,6 +159,7 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
     grants_resize_ = options.grants_resize;
+    latin1_ = options.latin1;
     static const VTermParserCallbacks fallbacks = [] {
         VTermParserCallbacks c{};
         c.csi = on_csi;
@@ -179,7 +180,24 @@ int PtyTerminal::on_csi(const char* leader, const long args[], int argcount, con
 }
 
 void PtyTerminal::feed(const char* bytes, std::size_t len) {
-    vterm_input_write(vt_, bytes, len);
+    if (latin1_) {
+        // libvterm knows no Latin-1: it is given the characters in UTF-8.
+        std::string shown;
+        for (std::size_t i = 0; i < len; ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b < 0x80) {
+                shown += static_cast<char>(b);
+            } else if (b <= 0x9F) {
+                ++c1_controls_;
+            } else {
+                shown += static_cast<char>(0xC0 | (b >> 6));
+                shown += static_cast<char>(0x80 | (b & 0x3F));
+            }
+        }
+        vterm_input_write(vt_, shown.data(), shown.size());
+    } else {
+        vterm_input_write(vt_, bytes, len);
+    }
     for (; grants_resize_ && granted_ < size_requests_.size(); ++granted_) {
         const auto [rows, columns] = size_requests_[granted_];
         winsize ws{};

@@ -279,7 +279,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {14, "New level is not valid - RUN MAKEWILD FIRST.", -1, " "}}},
         ScriptCase{"EmptyNew",
                      {answer(old_asked, "DONOR\r"), answer(new_asked, "\r"),
-                      {14, "No level specified -- nothing done.", -1, " "}}}),
+                      {14, "No level specified -- nothing done.", -1, " "}}},
+        // A character CP437 lacks rings the bell and is not echoed; the answer is not
+        // DONOR, which the users carry, but refused.
+        ScriptCase{"CharacterNotTakenInOldIsAskedAgain",
+                     {answer(old_asked, "DON\xe2\x82\xacOR\r"),
+                      {12, "DONOR << A CHARACTER COULD NOT BE TAKEN -- try again.", -1, " "},
+                      {12, "", 0, ""},
+                      answer(old_asked, "\r"),
+                      {12, "No level specified -- nothing done.", -1, " "}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A level defined with a space in its name is refused as the new name and the new name
@@ -690,18 +698,6 @@ INSTANTIATE_TEST_SUITE_P(
 namespace relevel::e2e {
 namespace {
 
-// A locale whose character set is ISO-8859-1, made once for the whole test program with
-// localedef; its folder for LOCPATH, or empty when it cannot be made.
-const fs::path& latin1_locales() {
-    static TempDir dir;
-    static const fs::path made = [] {
-        const fs::path out = dir.path() / "en_US.ISO-8859-1";
-        ToolResult r = run_tool("/usr/bin/localedef", {"-i", "en_US", "-f", "ISO-8859-1", out.string()});
-        return fs::exists(out) ? dir.path() : fs::path();
-    }();
-    return made;
-}
-
 // A whole answer typed in one go after the old prompt shows, then the pass: what stays in
 // the answer, and which records it converts.
 struct TypedCase {
@@ -721,8 +717,8 @@ TEST_P(RelevelTypedAnswer, KeepsWhatWasTypedAndConvertsThoseRecords) {
     RunOptions o;
     if (c.latin1) {
         if (latin1_locales().empty()) GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1";
-        o.env = {{"LOCPATH", latin1_locales().string()}, {"LANG", "en_US.ISO-8859-1"},
-                 {"LC_ALL", "en_US.ISO-8859-1"}};
+        o.env = latin1_environment();
+        o.latin1 = true;
     }
     fs::path bbs = tmp.path() / "C" / "WC30";
     fakes::write_bbs(bbs, bbs,
@@ -755,6 +751,85 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"Latin1LocaleTypesTheCp437Letter", true, "D\x99NOR", "d\xd6nor\rPATRON\r ",
                   "D\x99NOR", " 2 user records modified."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Answers piped in that are not the answers sent: a line longer than the longest taken
+// (never cut into the shorter name DONOR, which the users carry), a character the locale
+// cannot take (never left out, leaving DNOR, which other users carry). Each is refused,
+// the next line is then the old level, and nothing is written.
+struct PipedCase {
+    const char* name;
+    std::string answers;
+    std::map<std::string, std::string> env;
+    std::string line;  // after the run
+};
+void PrintTo(const PipedCase& c, std::ostream* os) { *os << c.name; }
+
+class RelevelPiped : public RelevelTerminal, public ::testing::WithParamInterface<PipedCase> {};
+
+TEST_P(RelevelPiped, RefusesAnAnswerThatWasNotSentAndWritesNothing) {
+    const PipedCase& c = GetParam();
+    fs::path bbs = tmp.path() / "C" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.bbs_name = "PIPED BBS", .user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}, {"PATRON", {}}}},
+                      .allusers = {.record_length = 512,
+                                   .users = {{.name = "ANN", .level = "DONOR"},
+                                             {.name = "BEN", .level = "DNOR"}}}});
+    const fs::path answers = logs.path() / "answers";
+    std::ofstream(answers, std::ios::binary) << c.answers;
+    auto before = snapshot(tmp.path());
+    RunOptions o;
+    o.stdin_path = answers;
+    o.env = c.env;
+    auto t = start(bbs, o);
+    expect_exit(*t, 1, 30s);
+    EXPECT_EQ(snapshot(tmp.path()), before);
+    EXPECT_EQ(stderr_text(), c.line + "\n");
+}
+
+const std::string still_valid =
+    "relevel: nothing changed: PATRON - still a valid level -- run MAKEWILD first";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RelevelPiped,
+    ::testing::Values(
+        PipedCase{"LongerThanTheLongestLine", "DONOR" + std::string(250, ' ') + "X\nPATRON\n",
+                  {}, still_valid},
+        PipedCase{"ACharacterTheLocaleCannotTake", "D\xc3\x96NOR\nPATRON\n",
+                  {{"LANG", "C"}, {"LC_ALL", "C"}}, still_valid},
+        PipedCase{"ACharacterCp437Lacks", "D\xe2\x82\xacNOR\nPATRON\n", {}, still_valid}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// In a Latin-1 locale everything relevel writes is Latin-1: the screen (the BBS name, the
+// echo of a typed Ö), and the line after the run with its host path; ASCII stand-ins
+// where Latin-1 has no such character (the box glyphs), and never a byte 0x80-0x9F, which
+// an 8-bit terminal takes as a control (the UTF-8 of ╝ holds 0x9D, OSC). A right-to-left
+// override in the path is shown as a visible escape.
+TEST_F(RelevelTerminal, ALatin1LocaleGetsLatin1AndNoC1Controls) {
+    if (latin1_locales().empty()) GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1";
+    const fs::path bbs = tmp.path() / "Z\xc3\xbcrich\xe2\x80\xae" / "C" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.bbs_name = "CAF\x90 \xbc\xbd BBS", .user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}, {"PATRON", {}}}},
+                      .allusers = {.record_length = 512,
+                                   .users = {{.name = "ANN", .level = "D\x99NOR"},
+                                             {.name = "BEN", .level = "NEWUSER"}}}});
+    RunOptions o;
+    o.env = latin1_environment();
+    o.latin1 = true;
+    auto t = start(bbs, o);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    EXPECT_EQ(t->row_text(6, 35, 45), "CAFÉ ++ BBS") << t->dump();
+    t->type("d\xd6nor\r");
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt + "dÖnor", 20)) << t->dump();
+    ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
+    t->type("PATRON\r ");
+    expect_exit(*t, 0, 30s);
+    EXPECT_EQ(t->c1_controls(), 0u);
+    const std::string line = stderr_text();
+    EXPECT_EQ(line, "relevel: " + (tmp.path() / "Z\xfcrich<U+202E>" / "C" / "WC30").string() +
+                        "/ALLUSERS.DAT: 1 user record modified\n");
+}
 
 // Ways a run ends by a signal while it reads, waits or writes: each ends promptly with the
 // status of the signal, the terminal settings as they were, and no file written.
@@ -805,6 +880,11 @@ TEST_P(RelevelSignalled, EndsWithTheSignalsStatusAndTheTerminalAsItWas) {
     ASSERT_EQ(kill(pid, c.signal), 0);
     expect_exit(t, 128 + c.signal, c.deadline);
     EXPECT_EQ(snapshot(tmp.path()), before);
+    if (c.under_sh) {
+        // A signal the program does not take for an orderly end: the colours are reset too.
+        EXPECT_THAT(t.pen_foreground(), ::testing::AnyOf(7, -1)) << t.dump();
+        EXPECT_THAT(t.pen_background(), ::testing::AnyOf(0, -1)) << t.dump();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -133,6 +134,20 @@ INSTANTIATE_TEST_SUITE_P(Files, SampleBbsRefuses,
                          ::testing::Values("MAKEWILD.DAT", "SECLEVEL.DAT", "ALLUSERS.DAT",
                                            "allusers.dat"));
 
+// sample-bbs names host paths in the locale's character set too, and never passes on
+// control bytes from them.
+TEST_F(SampleBbs, NamesPathsInTheLocalesCharacterSet) {
+    if (latin1_locales().empty()) GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1";
+    const fs::path dir = tmp.path() / "Z\xc3\xbcrich\xe2\x80\xae\x1b]0;x\x07" / "WC30";
+    ASSERT_EQ(make(dir).status, 0);
+    ToolResult again = run_tool(sample_bbs_binary, {dir.string()}, {}, {},
+                                {"LOCPATH=" + latin1_locales().string(), "LC_ALL=en_US.ISO-8859-1"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err.find('\x1b'), std::string::npos) << again.err;
+    for (char c : again.err) EXPECT_FALSE(static_cast<uint8_t>(c) >= 0x80 && static_cast<uint8_t>(c) <= 0x9F);
+    EXPECT_THAT(again.err, HasSubstr("Z\xfcrich<U+202E>?]0;x?/WC30/MAKEWILD.DAT exists;"));
+}
+
 TEST_F(SampleBbs, RefusesBadOptions) {
     for (std::vector<std::string> args :
          {std::vector<std::string>{"--record-length", "134"}, {"--old", "donor"},
@@ -147,7 +162,10 @@ TEST_F(SampleBbs, RefusesBadOptions) {
 class Wclevels : public ::testing::Test {
 protected:
     fs::path bbs() const { return tmp.path() / "C" / "WC30"; }
-    ToolResult census() { return run_tool(wclevels_binary, {}, bbs()); }
+    // In a UTF-8 locale unless told otherwise, whatever locale the tests run in.
+    ToolResult census(std::vector<std::string> env = {"LC_ALL=C.UTF-8"}) {
+        return run_tool(wclevels_binary, {}, bbs(), {}, std::move(env));
+    }
     void write(const fakes::BbsSpec& spec) { fakes::write_bbs(bbs(), bbs(), spec); }
     TempDir tmp;
 };
@@ -218,17 +236,63 @@ TEST_F(Wclevels, LevelsWithControlBytesArePrintedAsGlyphs) {
 TEST_F(Wclevels, PathsWithControlBytesArePrintedAsGlyphs) {
     fs::path bbs = tmp.path() / "Dos\x1b]0;PWNED\x07" / "WC30";
     fakes::write_bbs(bbs, bbs, {.makewild = {.user_dir = "C:\\WC30\\"}, .seclevel = {}, .allusers = {}});
-    ToolResult found = run_tool(wclevels_binary, {}, bbs);
+    const std::vector<std::string> utf8 = {"LC_ALL=C.UTF-8"};
+    ToolResult found = run_tool(wclevels_binary, {}, bbs, {}, utf8);
     ASSERT_EQ(found.status, 0) << found.err;
     EXPECT_EQ(found.out.find('\x1b'), std::string::npos);
     EXPECT_THAT(found.out, HasSubstr("User file:  " + (tmp.path() / "Dos←]0;PWNED•" / "WC30").string()));
 
     fakes::write_file(bbs, "MAKEWILD.DAT",
                       fakes::makewild_bytes({.user_dir = "\x1b]52;c;SGVsbG8=\x07\\"}));
-    ToolResult missing = run_tool(wclevels_binary, {}, bbs);
+    ToolResult missing = run_tool(wclevels_binary, {}, bbs, {}, utf8);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.find('\x1b'), std::string::npos) << missing.err;
     EXPECT_THAT(missing.err, HasSubstr("←]52;c;SGVsbG8=•\\ALLUSERS.DAT not found"));
+}
+
+// Each byte a Latin-1 terminal would take as a C1 control.
+std::size_t c1_bytes(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return static_cast<uint8_t>(c) >= 0x80 && static_cast<uint8_t>(c) <= 0x9F;
+    }));
+}
+
+std::vector<std::string> setting_lines(const std::map<std::string, std::string>& env) {
+    std::vector<std::string> out;
+    for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+    return out;
+}
+
+// Outside UTF-8 the census is written in the locale's own character set: Latin-1 where
+// it has the character (a level DÖNOR, ü in a path), ASCII stand-ins where not (the box
+// glyphs of a BBS name, whose UTF-8 holds 0x9D, an 8-bit terminal's OSC), never a byte
+// 0x80-0x9F; a right-to-left override in a path is a visible escape. In the C locale the
+// census is ASCII.
+TEST_F(Wclevels, OutsideUtf8TheCensusIsInTheLocalesCharacterSet) {
+    if (latin1_locales().empty()) GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1";
+    const fs::path bbs = tmp.path() / "Z\xc3\xbcrich\xe2\x80\xae" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.bbs_name = "CAF\x90 \xbc\xbd BBS", .user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}}},
+                      .allusers = {.users = {{.level = "D\x99NOR"}}}});
+    ToolResult latin1 = run_tool(wclevels_binary, {}, bbs, {}, setting_lines(latin1_environment()));
+    ASSERT_EQ(latin1.status, 0) << latin1.err;
+    EXPECT_EQ(c1_bytes(latin1.out), 0u);
+    EXPECT_THAT(latin1.out, HasSubstr("BBS name:   CAF\xc9 ++ BBS\n"));
+    EXPECT_THAT(latin1.out, HasSubstr("User file:  " + (tmp.path() / "Z\xfcrich<U+202E>").string()));
+    EXPECT_THAT(latin1.out, HasSubstr(table_line("D\xd6NOR", 1)));
+
+    ToolResult ascii = run_tool(wclevels_binary, {}, bbs, {}, {"LC_ALL=C"});
+    ASSERT_EQ(ascii.status, 0) << ascii.err;
+    for (char c : ascii.out) ASSERT_LT(static_cast<uint8_t>(c), 0x80) << ascii.out;
+    EXPECT_THAT(ascii.out, HasSubstr("BBS name:   CAF? ++ BBS\n"));
+    EXPECT_THAT(ascii.out, HasSubstr(table_line("D?NOR", 1)));
+
+    fs::remove(bbs / "ALLUSERS.DAT");
+    ToolResult missing = run_tool(wclevels_binary, {}, bbs, {}, setting_lines(latin1_environment()));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(c1_bytes(missing.err), 0u) << missing.err;
+    EXPECT_THAT(missing.err, HasSubstr((tmp.path() / "Z\xfcrich<U+202E>").string()));
 }
 
 // A user file that could be more than one: every candidate with its host path, the

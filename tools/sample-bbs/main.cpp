@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include "launch/command_line.h"
+#include "launch/host_start.h"
+#include "terminal_screen/cp437.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 
@@ -55,9 +56,12 @@ constexpr std::string_view usage_text =
     "drive: the leading components that DIR ends with are taken as DIR itself.\n";
 
 [[noreturn]] void fail(std::string_view message) {
-    std::cerr << "sample-bbs: " << message << "\n";
+    write_stderr("sample-bbs: " + std::string(message) + "\n");
     std::exit(1);
 }
+
+// A host path for a message: nothing in it can act on the terminal.
+std::string shown(const fs::path& path) { return host_text_to_utf8(path.string()); }
 
 [[noreturn]] void usage_error(std::string_view message) {
     std::exit(relevel::usage_error("sample-bbs", message));
@@ -117,7 +121,7 @@ Options parse_options(int argc, char** argv) {
         } else if (a == "--lower-case") {
             o.lower_case = true;
         } else if (a.starts_with("-")) {
-            usage_error(std::string("unknown option '").append(a).append("'"));
+            usage_error("unknown option '" + host_text_to_utf8(a) + "'");
         } else if (!dir) {
             dir = fs::path(a);
         } else {
@@ -258,7 +262,7 @@ const std::vector<std::string> last_names = {
     "HILL", "SCOTT", "GREEN", "ADAMS", "BAKER", "NELSON", "CARTER", "MITCHELL", "ROBERTS"};
 
 [[noreturn]] void fail_writing(const fs::path& path) {
-    fail("cannot write " + path.string() + ": " + std::strerror(errno));
+    fail("cannot write " + shown(path) + ": " + std::strerror(errno));
 }
 
 // Written a record at a time: a user file of 32767 records of 32767 bytes is about 1 GiB.
@@ -335,13 +339,13 @@ int run(int argc, char** argv) {
     for (auto [dir, name] : {std::pair{o.dir, "MAKEWILD.DAT"}, std::pair{o.dir, "SECLEVEL.DAT"},
                              std::pair{users_dir, "ALLUSERS.DAT"}}) {
         if (auto found = existing_bbs_file(dir, name))
-            fail(found->string() + " exists; not overwriting a BBS");
+            fail(shown(*found) + " exists; not overwriting a BBS");
     }
     std::error_code ec;
     fs::create_directories(o.dir, ec);
-    if (ec) fail("cannot create " + o.dir.string() + ": " + ec.message());
+    if (ec) fail("cannot create " + shown(o.dir) + ": " + ec.message());
     fs::create_directories(users_dir, ec);
-    if (ec) fail("cannot create " + users_dir.string() + ": " + ec.message());
+    if (ec) fail("cannot create " + shown(users_dir) + ": " + ec.message());
 
     Picker pick(o.seed);
     std::vector<std::string> levels = defined_levels(o);
@@ -354,4 +358,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace relevel::sample
 
-int main(int argc, char** argv) { return relevel::sample::run(argc, argv); }
+int main(int argc, char** argv) {
+    if (!relevel::set_up_standard_streams()) return relevel::usage_status;
+    return relevel::sample::run(argc, argv);
+}

@@ -2,9 +2,7 @@
 // BBS main directory: every level SECLEVEL.DAT defines with the number of active users
 // carrying it, and every level active users carry that SECLEVEL.DAT no longer defines.
 // The files are read through the same file layer and data-file readers as relevel.
-#include <clocale>
 #include <iomanip>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -194,15 +192,15 @@ int run() {
     try {
         return write_stdout("wclevels", format_census(take_census(state, *dos)));
     } catch (const Stop& stop) {
-        std::cerr << "wclevels: " << stop.message << "\n";
+        write_stderr("wclevels: " + stop.message + "\n");
         return stop.status;
     } catch (const RunEnded&) {
         // A reader met a file-layer failure and reported its ECode.
-        std::cerr << "wclevels: cannot read " << state.error_context << " (ECode " << state.ecode
-                  << ")\n";
+        write_stderr("wclevels: cannot read " + state.error_context + " (ECode " +
+                     std::to_string(state.ecode) + ")\n");
     } catch (const RunTimeError& e) {
-        std::cerr << "wclevels: run-time error " << e.number << " reading "
-                  << state.error_context << "\n";
+        write_stderr("wclevels: run-time error " + std::to_string(e.number) + " reading " +
+                     state.error_context + "\n");
     }
     return 2;  // program_end has closed the file the reader left open
 }
@@ -211,9 +209,9 @@ int run() {
 }  // namespace relevel::census
 
 int main(int argc, char** argv) {
+    if (!relevel::set_up_standard_streams()) return relevel::usage_status;
     if (auto status = relevel::handle_no_argument_command_line("wclevels", argc, argv,
                                                                relevel::census::help_text))
         return *status;
-    std::setlocale(LC_ALL, "");
     return relevel::census::run();
 }
