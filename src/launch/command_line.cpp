@@ -1,9 +1,5 @@
 #include "launch/command_line.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "launch/host_start.h"
 #include "terminal_screen/cp437.h"
 
@@ -33,22 +29,14 @@ std::string version_text(std::string_view program) {
 }
 
 int write_stdout(std::string_view program, std::string_view text) {
-    const std::string shown = host_output_text(text);
-    errno = 0;
-    bool written = std::fwrite(shown.data(), 1, shown.size(), stdout) == shown.size();
-    written = std::fflush(stdout) == 0 && written;
-    if (written) return 0;
-    const int error = errno;
+    const long error = write_standard_output(host_output_text(text));
+    if (error == 0) return 0;
     write_stderr(std::string(program) + ": cannot write to standard output: " +
-                 (error != 0 ? std::strerror(error) : "write error") + "\n");
+                 standard_output_error_text(error) + "\n");
     return usage_status;
 }
 
-void write_stderr(std::string_view text) {
-    const std::string shown = host_output_text(text);
-    std::fwrite(shown.data(), 1, shown.size(), stderr);
-    std::fflush(stderr);
-}
+void write_stderr(std::string_view text) { write_standard_error(host_output_text(text)); }
 
 int usage_error(std::string_view program, std::string_view message) {
     const std::string name(program);
@@ -56,12 +44,13 @@ int usage_error(std::string_view program, std::string_view message) {
     return usage_status;
 }
 
-std::optional<int> read_command_line(std::string_view program, int argc, char** argv,
+std::optional<int> read_command_line(std::string_view program,
+                                     const std::vector<std::string>& args,
                                      std::span<const LongOption> options, std::string_view help,
                                      CommandLine& line) {
     bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
         if (options_ended || arg == "-" || !arg.starts_with("-")) {
             line.operands.emplace_back(arg);
             continue;
@@ -89,19 +78,20 @@ std::optional<int> read_command_line(std::string_view program, int argc, char** 
                 return usage_error(program, "option '--" + std::string(name) + "' takes no value");
             value = arg.substr(equals + 1);
         } else if (known->takes_value) {
-            if (i + 1 >= argc)
+            if (i + 1 >= args.size())
                 return usage_error(program, "option '--" + std::string(name) + "' needs a value");
-            value = argv[++i];
+            value = args[++i];
         }
         line.options.emplace_back(name, std::move(value));
     }
     return std::nullopt;
 }
 
-std::optional<int> handle_no_argument_command_line(std::string_view program, int argc,
-                                                   char** argv, std::string_view help) {
+std::optional<int> handle_no_argument_command_line(std::string_view program,
+                                                   const std::vector<std::string>& args,
+                                                   std::string_view help) {
     CommandLine line;
-    if (auto status = read_command_line(program, argc, argv, {}, help, line)) return status;
+    if (auto status = read_command_line(program, args, {}, help, line)) return status;
     if (!line.operands.empty())
         return usage_error(program, naming("unexpected argument", line.operands.front()));
     return std::nullopt;

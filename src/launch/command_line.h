@@ -4,6 +4,7 @@
 // ending the options; -h/--help and -V/--version acted on where they are met, whatever
 // follows; a bad argument named on standard error with a pointer to --help (status 2);
 // and standard output that is checked, so that a write that fails is an error (status 2).
+// The texts go through the host's standard streams (host_start.h).
 #include <optional>
 #include <span>
 #include <string>
@@ -44,19 +45,23 @@ struct CommandLine {
     std::vector<std::string> operands;                         // in their order
 };
 
-// Reads argv with the conventions above into `line`. Gives nullopt when the program is to
+// Reads args (the program's name first: program_arguments, host_start.h) with the
+// conventions above into `line`. Gives nullopt when the program is to
 // run with it, or the exit status once the help text (help) or the version text has been
 // written, or a usage error (an unknown option, a missing value, a value for an option
 // that takes none) reported; options are taken in order, so an error met before --help
 // is reported instead.
-std::optional<int> read_command_line(std::string_view program, int argc, char** argv,
+std::optional<int> read_command_line(std::string_view program,
+                                     const std::vector<std::string>& args,
                                      std::span<const LongOption> options, std::string_view help,
                                      CommandLine& line);
 
 // For a program that takes no arguments but the help and version options: nullopt when it
-// was given none, so that it runs; otherwise the exit status after the help text, the
-// version text or the usage error, which names the first operand ("unexpected argument").
-std::optional<int> handle_no_argument_command_line(std::string_view program, int argc,
-                                                   char** argv, std::string_view help);
+// was given none (args holds its name alone: program_arguments, host_start.h), so that it
+// runs; otherwise the exit status after the help text, the version text or the usage
+// error, which names the first operand ("unexpected argument").
+std::optional<int> handle_no_argument_command_line(std::string_view program,
+                                                   const std::vector<std::string>& args,
+                                                   std::string_view help);
 
 }  // namespace relevel

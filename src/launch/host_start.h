@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosted_dos/host_dos.h"
 #include "platform/clock.h"
@@ -32,6 +33,19 @@ int run_relevel_on_host_console();
 // stand-ins where it lacks a character (host/output_charset.h), the Windows host as they
 // are.
 std::string host_output_text(std::string_view utf8);
+
+// The program's arguments, its name first, as UTF-8: argv on POSIX; on Windows the wide
+// command line, so that a name outside the ANSI code page arrives as it was given.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// Writes all of text (host_output_text) to standard output: 0, or the host's error
+// number. On Windows text goes to a console as wide characters (WriteConsoleW), so that
+// it shows as it is whatever the console's code page, and to a file or a pipe as it is.
+long write_standard_output(std::string_view text);
+// Writes all of text to standard error, as far as it can be written, the same way.
+void write_standard_error(std::string_view text);
+// An error number of write_standard_output in the host's words.
+std::string standard_output_error_text(long error);
 
 // The host's DOS services over the current directory and the process environment.
 std::unique_ptr<HostDos> make_host_dos();

@@ -1,8 +1,8 @@
 #include "launch/run_report.h"
 
 #include "driver/run_state.h"
-#include "launch/report_text.h"
 #include "errors/program_end.h"
+#include "launch/report_text.h"
 #include "terminal_screen/cp437.h"
 #include "hosted_dos/host_dos.h"
 #include "platform/run_time_error.h"
@@ -28,7 +28,9 @@ std::string ecode_cause(uint16_t ecode, const HostDos& dos) {
         case 0x0100 | dos_err::sharing_violation:
         case 0x0100 | dos_err::lock_violation: return "locked by another program";
         case 0x0100 | dos_err::disk_full: return "disk full";
-        case 0x0100 | dos_err::fail_on_int24: return "device error";
+        // DOS meets a write-protected disk as a critical error (code 0), failed: 83.
+        case 0x0100 | dos_err::fail_on_int24:
+            return dos.notes().write_protected ? "write-protected medium" : "device error";
         case 0x0100 | dos_err::negative_seek: return "position beyond 4 GiB";
         default: break;
     }
@@ -46,11 +48,10 @@ const char* runtime_cause(int16_t number) {
     }
 }
 
-// A host file a DOS name led to, marked in the line: it keeps the folder of the name's
-// drive (or the current one) and the name's own components.
-std::string file_path(const HostDos& dos, const std::string& host_path,
-                      std::string_view dos_name) {
-    return marked_path(dos.shown_path(host_path), parse_dos_name(dos_name).components.size() + 1);
+// The components a host file the DOS name led to keeps in a shortened line: the folder of
+// the name's drive (or the current one) and the name's own components.
+std::size_t kept_components(std::string_view dos_name) {
+    return parse_dos_name(dos_name).components.size() + 1;
 }
 
 // A folder, marked in the line: it keeps its own name.
@@ -75,14 +76,31 @@ std::string marked_not_found_where(const HostDos& dos, std::string_view dos_name
     return " in " + dir;
 }
 
+// A host file as the line names it, marked: its path, and the file it leads to when a
+// symbolic link is on the way. A shortened path keeps `kept` components.
+std::string shown_file(const HostDos& dos, const std::string& path, std::size_t kept) {
+    std::string text = marked_path(dos.shown_path(path), kept);
+    const std::optional<std::string> real = dos.names().real_path(path);
+    if (real && *real != path) text += " (a link to " + marked_path(dos.shown_path(*real), 1) + ")";
+    return text;
+}
+
+// The host file of the services' last DOS name, marked.
+std::string named_file(const HostDos& dos, const std::string& path) {
+    return shown_file(dos, path, kept_components(dos.notes().dos_name));
+}
+
+// The other names of a file, and what they do with a change to it.
+std::string other_names_text(unsigned long others, const char* change) {
+    return counted(static_cast<long>(others), "other name (hard link), which ",
+                   "other names (hard links), which ") +
+           (others == 1 ? "shares" : "share") + change;
+}
+
 // What the records written so far mean for the other names of the file.
 std::string links_note(const DosNotes& notes) {
     if (notes.written_links < 2) return {};
-    const unsigned long others = notes.written_links - 1;
-    return "; the file has " +
-           counted(static_cast<long>(others), "other name (hard link), which shares",
-                   "other names (hard links), which share") +
-           " the change";
+    return "; the file has " + other_names_text(notes.written_links - 1, " the change");
 }
 
 // What a run that did not reach its summary had written.
@@ -108,7 +126,7 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
     if (!notes.rivals.empty()) {
         std::string text = name + " could be any of";
         for (std::size_t i = 0; i < notes.rivals.size(); ++i)
-            text += (i == 0 ? " " : ", ") + file_path(dos, notes.rivals[i], notes.dos_name);
+            text += (i == 0 ? " " : ", ") + named_file(dos, notes.rivals[i]);
         if (notes.rivals_drive == 0)
             return text +
                    "; nothing changed -- DOS cannot tell their names apart; move all but one away";
@@ -123,25 +141,29 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
     if (!notes.name_found)
         return name + ": not found" + marked_not_found_where(dos, notes.dos_name) +
                "; nothing changed";
+    if (notes.other_names > 0) {
+        return named_file(dos, notes.host_path) + ": the file has " +
+               other_names_text(notes.other_names, " every change made to it") +
+               "; nothing changed -- make the copy with cp";
+    }
     if (!notes.written_path.empty() && !user_file_refusal(state).empty()) {
-        return file_path(dos, notes.written_path, notes.dos_name) + ": " +
-               user_file_refusal(state) + "; nothing changed";
+        return named_file(dos, notes.written_path) + ": " + user_file_refusal(state) +
+               "; nothing changed";
     }
     return "nothing changed: " + cp437_text_to_utf8(state.screen.message_line);
 }
 
 std::string marked_ecode_failure(const RunState& state, const HostDos& dos) {
     const DosNotes& notes = dos.notes();
-    const std::string subject = !notes.host_path.empty()
-                                    ? file_path(dos, notes.host_path, notes.dos_name)
-                                    : cp437_text_to_utf8(notes.dos_name);
+    const std::string subject = !notes.host_path.empty() ? named_file(dos, notes.host_path)
+                                                         : cp437_text_to_utf8(notes.dos_name);
     return subject + ": " + ecode_cause(state.ecode, dos) + " (ECode " +
            std::to_string(state.ecode) + ")";
 }
 
-std::string marked_report(const RunState& state, const HostDos& dos) {
+std::string marked_report(const RunState& state, const HostDos& dos, SignalWords ended_by) {
     const DosNotes& notes = dos.notes();
-    const std::string user_file = file_path(dos, notes.written_path, notes.dos_name);
+    const std::string user_file = named_file(dos, notes.written_path);
     std::string line = "relevel: ";
     if (state.exit_status == exit_status::converted) {
         if (state.modified_count == 0)
@@ -154,7 +176,7 @@ std::string marked_report(const RunState& state, const HostDos& dos) {
     if (state.exit_status == exit_status::ended_before_pass)
         return line + ended_before_pass(state, dos);
     if (state.exit_status >= exit_status::signal_base) {
-        line += "ended by signal " + std::to_string(state.exit_status - exit_status::signal_base);
+        line += "ended by " + ended_by(state.exit_status - exit_status::signal_base);
         if (state.modified_count > 0) line += " at " + user_file;
         line += modified_before(state, notes);
         if (state.modified_count > 0) line += "; run relevel again with the same answers";
@@ -178,12 +200,14 @@ std::string ecode_failure_text(const RunState& state, const HostDos& dos) {
     return ReportText(marked_ecode_failure(state, dos)).whole();
 }
 
-std::string run_report_line(const RunState& state, const HostDos& dos) {
-    return run_report_text(state, dos).whole();
+std::string signal_number_words(int signal) { return "signal " + std::to_string(signal); }
+
+ReportText run_report_text(const RunState& state, const HostDos& dos, SignalWords ended_by) {
+    return ReportText(marked_report(state, dos, ended_by));
 }
 
-ReportText run_report_text(const RunState& state, const HostDos& dos) {
-    return ReportText(marked_report(state, dos));
+std::string run_report_line(const RunState& state, const HostDos& dos, SignalWords ended_by) {
+    return run_report_text(state, dos, ended_by).whole();
 }
 
 }  // namespace relevel

@@ -24,11 +24,18 @@ std::string not_found_where(const HostDos& dos, std::string_view dos_name);
 // "PATH: CAUSE (ECode N)".
 std::string ecode_failure_text(const RunState& state, const HostDos& dos);
 
+// What ended a run by signal `signal`, as words to follow "ended by ": the signal's
+// number ("signal 2"), or the host's name of the event that stands for it.
+using SignalWords = std::string (*)(int signal);
+std::string signal_number_words(int signal);
+
 // The line for the run that ended in state over dos, its host paths marked so that it can
 // be shortened to fit a row.
-ReportText run_report_text(const RunState& state, const HostDos& dos);
+ReportText run_report_text(const RunState& state, const HostDos& dos,
+                           SignalWords ended_by = signal_number_words);
 // The same line whole, without its line end.
-std::string run_report_line(const RunState& state, const HostDos& dos);
+std::string run_report_line(const RunState& state, const HostDos& dos,
+                            SignalWords ended_by = signal_number_words);
 
 // Writes the line and a line end to standard error, as the host does it. screen_shown:
 // the console's final screen stands on its terminal (it was drawn there and the terminal

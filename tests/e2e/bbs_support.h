@@ -126,6 +126,18 @@ inline ToolResult run_tool(const fs::path& program, const std::vector<std::strin
     return r;
 }
 
+// Runs one of the programs as run_tool does: the Linux build's binary, or under Wine the
+// Windows build's program of the same name (NAME.exe) through wine.
+inline ToolResult run_program(const fs::path& binary, const std::vector<std::string>& args,
+                              const fs::path& cwd = {}, const fs::path& stdout_to = {},
+                              std::vector<std::string> env = {}) {
+    if (!under_wine()) return run_tool(binary, args, cwd, stdout_to, std::move(env));
+    std::vector<std::string> wine_args = {(wine_build() / binary.filename()).string() + ".exe"};
+    wine_args.insert(wine_args.end(), args.begin(), args.end());
+    for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
+    return run_tool(wine_program, wine_args, cwd, stdout_to, std::move(env));
+}
+
 // A locale whose character set is ISO-8859-1, made once for the whole test program with
 // localedef from the locale sources (which scripts/ensure-deps.sh installs) into a folder
 // of its own: no locale of the machine is needed. Its folder for LOCPATH, or empty when

@@ -49,7 +49,10 @@ std::string with_name(std::string text, const std::string& name) {
 
 const std::string version_start = "{} " RELEVEL_VERSION "\nCopyright (c) 2026 the relevel developers\n";
 const std::string try_help = "Try '{} --help'.\n";
-const std::string full_error = "{}: cannot write to standard output: No space left on device\n";
+// Standard output on a full disk, in the host's words (under Wine, Wine's message for the
+// Windows error).
+const std::string full_error = std::string("{}: cannot write to standard output: ") +
+                               (under_wine() ? "Disk full" : "No space left on device") + "\n";
 
 const std::vector<Case> cases = {
     {"LongHelp", {"--help"}, 0, "usage: {} ", "", false},
@@ -71,7 +74,7 @@ class Conventions : public ::testing::TestWithParam<std::tuple<Program, Case>> {
 TEST_P(Conventions, Hold) {
     const auto& [program, c] = GetParam();
     TempDir dir;
-    ToolResult r = run_tool(program.binary, c.args, dir.path(), c.full ? "/dev/full" : "");
+    ToolResult r = run_program(program.binary, c.args, dir.path(), c.full ? "/dev/full" : "");
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.out.empty()) {
         EXPECT_EQ(r.out, "");
@@ -95,7 +98,7 @@ class Texts : public ::testing::TestWithParam<Program> {};
 
 TEST_P(Texts, HelpFitsIn79ColumnsAndVersionNamesTheLicence) {
     const Program& program = GetParam();
-    ToolResult help = run_tool(program.binary, {"--help"});
+    ToolResult help = run_program(program.binary, {"--help"});
     std::istringstream lines(help.out);
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count)
@@ -103,9 +106,9 @@ TEST_P(Texts, HelpFitsIn79ColumnsAndVersionNamesTheLicence) {
     EXPECT_GT(count, 5);
     EXPECT_EQ(help.out.find('\x1b'), std::string::npos) << "no terminal control";
     EXPECT_THAT(help.out, HasSubstr("See " + program.name + "(1)"));
-    EXPECT_EQ(run_tool(program.binary, {"-h"}).out, help.out);
+    EXPECT_EQ(run_program(program.binary, {"-h"}).out, help.out);
 
-    ToolResult version = run_tool(program.binary, {"--version"});
+    ToolResult version = run_program(program.binary, {"--version"});
     EXPECT_THAT(version.out, HasSubstr("MIT License"));
     EXPECT_THAT(version.out, HasSubstr("LICENSE"));
 }
@@ -125,18 +128,32 @@ TEST(CommandLine, ProgramsWithoutArgumentsNameTheFirstOneTheyGet) {
              std::vector<std::pair<std::vector<std::string>, std::string>>{
                  {{"DONOR", "PATRON"}, "unexpected argument 'DONOR'"},
                  {{"--", "--help"}, "unexpected argument '--help'"},
-                 {{"-"}, "unexpected argument '-'"}}) {
+                 {{"-"}, "unexpected argument '-'"},
+                 // Outside ASCII, and outside Windows' ANSI code page.
+                 {{"Bj\u00f8rk-\u0414\u043e\u043c"},
+                  "unexpected argument 'Bj\u00f8rk-\u0414\u043e\u043c'"}}) {
             TempDir dir;
-            ToolResult r = run_tool(p.binary, args, dir.path());
+            ToolResult r = run_program(p.binary, args, dir.path());
             EXPECT_EQ(r.status, 2) << p.name << " " << args[0];
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, p.name + ": " + named + "\n" + with_name(try_help, p.name));
             EXPECT_TRUE(fs::is_empty(dir.path()));
         }
     }
-    ToolResult r = run_tool(sample_bbs_binary, {});
+    ToolResult r = run_program(sample_bbs_binary, {});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, with_name("{}: no DIR given\n" + try_help, "sample-bbs"));
+}
+
+// What relevel's help says of a small terminal or window is what the host does with it.
+TEST(CommandLine, RelevelsHelpSaysWhatTheHostDoesWithASmallScreen) {
+    ToolResult help = run_program(relevel_binary, {"--help"});
+    if (under_wine()) {
+        EXPECT_THAT(help.out, HasSubstr("window must be at least 80x25; a smaller one is refused"));
+        EXPECT_THAT(help.out, ::testing::Not(HasSubstr("grow")));
+    } else {
+        EXPECT_THAT(help.out, HasSubstr("a smaller terminal is asked to grow"));
+    }
 }
 
 // The census itself, not only the help text, is checked on its way out.
@@ -144,8 +161,8 @@ TEST(CommandLine, ACensusThatCannotBeWrittenFails) {
     TempDir tmp;
     const fs::path bbs = tmp.path() / "C" / "WC30";
     ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "20", bbs.string()}).status, 0);
-    ASSERT_EQ(run_tool(wclevels_binary, {}, bbs).status, 0);
-    ToolResult r = run_tool(wclevels_binary, {}, bbs, "/dev/full");
+    ASSERT_EQ(run_program(wclevels_binary, {}, bbs).status, 0);
+    ToolResult r = run_program(wclevels_binary, {}, bbs, "/dev/full");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, with_name(full_error, "wclevels"));
 }

@@ -124,6 +124,7 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     argv.push_back(nullptr);
     std::string cwd = options.cwd.string();
     std::string stderr_path = options.stderr_path.string();
+    std::string stdout_path = options.stdout_path.string();
     std::string input = options.stdin_path.string();
 
     child_ = forkpty(&master_, nullptr, &initial_, &ws);
@@ -141,6 +142,11 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
             int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err < 0 || dup2(err, 2) < 0) _exit(126);
             ::close(err);
+        }
+        if (!stdout_path.empty()) {
+            int out = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, 1) < 0) _exit(126);
+            ::close(out);
         }
         if (!input.empty()) {
             int fd = open(input.c_str(), O_RDONLY);

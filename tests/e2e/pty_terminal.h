@@ -57,6 +57,7 @@ struct RunOptions {
     // controls (counted, see c1_controls, and never shown).
     bool latin1 = false;
     std::filesystem::path stderr_path;  // standard error into this file, not the terminal
+    std::filesystem::path stdout_path;  // standard output into this file, not the terminal
 };
 
 class PtyTerminal {

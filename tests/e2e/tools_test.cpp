@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bbs_support.h"
+#include "pty_terminal.h"
 #include "wcdata/layouts.h"
 
 namespace relevel::e2e {
@@ -51,7 +52,7 @@ class SampleBbs : public ::testing::Test {
 protected:
     ToolResult make(const fs::path& dir, std::vector<std::string> args = {}) {
         args.push_back(dir.string());
-        return run_tool(sample_bbs_binary, args);
+        return run_program(sample_bbs_binary, args);
     }
     TempDir tmp;
 };
@@ -114,6 +115,16 @@ TEST_F(SampleBbs, PutsTheUserFileWhereTheDosDirectoryLeads) {
             << c.dir << " " << c.user_dir;
         fs::remove_all(tmp.path() / fs::path(c.dir).begin()->string());
     }
+}
+
+// A folder named outside ASCII, and outside Windows' ANSI code page, reaches sample-bbs as
+// it was given.
+TEST_F(SampleBbs, WritesIntoAFolderNamedOutsideAscii) {
+    fs::path dir = tmp.path() / "Bj\u00f8rk-\u0414\u043e\u043c" / "C" / "WC30";
+    ToolResult r = make(dir, {"--users", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "ALLUSERS.DAT"));
+    EXPECT_EQ(snapshot(tmp.path()).size(), 3u) << "no other folder";
 }
 
 // Any of the three files already there, in any letter case, keeps the BBS as it is.
@@ -186,7 +197,7 @@ protected:
     fs::path bbs() const { return tmp.path() / "C" / "WC30"; }
     // In a UTF-8 locale unless told otherwise, whatever locale the tests run in.
     ToolResult census(std::vector<std::string> env = {"LC_ALL=C.UTF-8"}) {
-        return run_tool(wclevels_binary, {}, bbs(), {}, std::move(env));
+        return run_program(wclevels_binary, {}, bbs(), {}, std::move(env));
     }
     void write(const fakes::BbsSpec& spec) { fakes::write_bbs(bbs(), bbs(), spec); }
     TempDir tmp;
@@ -206,7 +217,7 @@ TEST_F(Wclevels, CountsActiveUsersOfASampleBbsAndWritesNothing) {
     ToolResult r = census();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("BBS name:   THE SAMPLE BOARD\n"));
-    EXPECT_THAT(r.out, HasSubstr("User file:  " + (bbs() / "ALLUSERS.DAT").string() + "\n"));
+    EXPECT_THAT(r.out, HasSubstr("User file:  " + shown_path(bbs() / "ALLUSERS.DAT") + "\n"));
     for (const char* level : {"NEWUSER", "REGULAR", "PATRON", "COSYSOP", "SYSOP"})
         EXPECT_THAT(r.out, HasSubstr(table_line(level, f.active_by_level[level]) + "\n")) << level;
     EXPECT_THAT(r.out, HasSubstr(table_line("DONOR", f.active_by_level["DONOR"]) +
@@ -272,6 +283,31 @@ TEST_F(Wclevels, PathsWithControlBytesArePrintedAsGlyphs) {
     EXPECT_THAT(missing.err, HasSubstr("←]52;c;SGVsbG8=•\\ALLUSERS.DAT not found"));
 }
 
+// On a console, text outside ASCII shows as it is: a BBS name in CP437 and a folder named
+// outside the ANSI code page of Windows.
+TEST_F(Wclevels, NamesOutsideAsciiShowAsTheyAreOnAConsole) {
+    const fs::path bbs = tmp.path() / "Bj\u00f8rk-\u0414\u043e\u043c" / "WC30";
+    fakes::BbsSpec spec;
+    spec.makewild.bbs_name = "M\x99NCHEN BBS";  // CP437
+    spec.seclevel.levels = {{"NEWUSER", {}}};
+    fakes::write_bbs(bbs, bbs, spec);
+    RunOptions o;
+    o.cwd = bbs;
+    o.columns = 250;  // the user file's path on one row, however deep the temporary folder
+    fs::path program = wclevels_binary;
+    if (under_wine()) {
+        program = wine_program;
+        o.args = {(wine_build() / "wclevels.exe").string()};
+        o.env = wine_environment();
+    }
+    PtyTerminal t(program, o);
+    auto status = t.wait_exit();
+    ASSERT_TRUE(status.has_value()) << t.dump();
+    EXPECT_EQ(*status, 0) << t.dump();
+    EXPECT_THAT(t.dump(), HasSubstr("BBS name:   M\u00d6NCHEN BBS")) << t.dump();
+    EXPECT_THAT(t.dump(), HasSubstr("User file:  " + shown_path(bbs / "ALLUSERS.DAT"))) << t.dump();
+}
+
 // Each byte a Latin-1 terminal would take as a C1 control.
 std::size_t c1_bytes(const std::string& text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -327,13 +363,13 @@ TEST_F(Wclevels, ListsEveryFileARivalledNameCouldMean) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_THAT(r.err, HasSubstr("could be any of these files:\n  " +
-                                 (bbs() / "WC30" / "ALLUSERS.DAT").string() + "\n  " +
-                                 (bbs() / "ALLUSERS.DAT").string() + "\n"));
+                                 shown_path(bbs() / "WC30" / "ALLUSERS.DAT") + "\n  " +
+                                 shown_path(bbs() / "ALLUSERS.DAT") + "\n"));
     EXPECT_THAT(r.err, HasSubstr("set RELEVEL_DRIVE_C to the folder of drive C:"));
     ToolResult decided =
-        run_tool(wclevels_binary, {}, bbs(), {}, {"RELEVEL_DRIVE_C=" + (tmp.path() / "C").string()});
+        run_program(wclevels_binary, {}, bbs(), {}, {"RELEVEL_DRIVE_C=" + (tmp.path() / "C").string()});
     EXPECT_EQ(decided.status, 0) << decided.err;
-    EXPECT_THAT(decided.out, HasSubstr("User file:  " + (bbs() / "ALLUSERS.DAT").string() + "\n"));
+    EXPECT_THAT(decided.out, HasSubstr("User file:  " + shown_path(bbs() / "ALLUSERS.DAT") + "\n"));
 }
 
 // Every way the census cannot be taken, with its status and message.
@@ -342,6 +378,8 @@ struct CensusFailure {
     std::function<void(const fs::path&)> spoil;
     int status;
     const char* message;
+    const char* also = "";  // further parts of it
+    const char* and_also = "";
 };
 void PrintTo(const CensusFailure& c, std::ostream* os) { *os << c.name; }
 
@@ -354,6 +392,8 @@ TEST_P(WclevelsFails, WithItsStatus) {
     ToolResult r = census();
     EXPECT_EQ(r.status, GetParam().status) << r.out << r.err;
     EXPECT_THAT(r.err, HasSubstr(GetParam().message));
+    EXPECT_THAT(r.err, HasSubstr(GetParam().also));
+    EXPECT_THAT(r.err, HasSubstr(GetParam().and_also));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(snapshot(tmp.path()), before);
 }
@@ -367,6 +407,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "no SECLEVEL.DAT"},
         CensusFailure{"NoAllusers", [](const fs::path& d) { fs::remove(d / "ALLUSERS.DAT"); }, 1,
                       "not found"},
+        // Letter-case twins without the exact name: neither is read, both are listed.
+        CensusFailure{"TwinsOfMakewild",
+                      [](const fs::path& d) {
+                          fs::copy_file(d / "MAKEWILD.DAT", d / "MakeWild.dat");
+                          fs::rename(d / "MAKEWILD.DAT", d / "makewild.dat");
+                      },
+                      1, "MAKEWILD.DAT could be any of these files:\n  ",
+                      // Host paths, in the separators of the host that runs the census.
+                      "MakeWild.dat\n  ", "makewild.dat\nwclevels: DOS cannot tell their names apart"},
+        CensusFailure{"TwinsOfSeclevel",
+                      [](const fs::path& d) {
+                          fs::copy_file(d / "SECLEVEL.DAT", d / "seclevel.dat");
+                          fs::rename(d / "SECLEVEL.DAT", d / "SecLevel.Dat");
+                      },
+                      1, "SECLEVEL.DAT could be any of these files:\n  ", "SecLevel.Dat\n  ",
+                      "seclevel.dat\n"},
         CensusFailure{"BadPath",
                       [](const fs::path& d) {
                           fakes::write_file(d, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = ""}));

@@ -59,13 +59,23 @@ constexpr std::string_view usage_text =
     "\n"
     "See sample-bbs(1) for more, or README.txt beside the Windows programs.\n";
 
+// Paths as UTF-8 text, on every host: the arguments come as UTF-8 (program_arguments),
+// and Windows' narrow path text would be the ANSI code page's.
+fs::path utf8_path(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+std::string utf8_of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 [[noreturn]] void fail(std::string_view message) {
     write_stderr("sample-bbs: " + std::string(message) + "\n");
     std::exit(1);
 }
 
 // A host path for a message: nothing in it can act on the terminal.
-std::string shown(const fs::path& path) { return host_text_to_utf8(path.string()); }
+std::string shown(const fs::path& path) { return host_text_to_utf8(utf8_of(path)); }
 
 [[noreturn]] void usage_error(std::string_view message) {
     std::exit(relevel::usage_error("sample-bbs", message));
@@ -95,9 +105,9 @@ constexpr LongOption long_options[] = {
     {"new", true},   {"bbs-name", true},      {"user-dir", true}, {"lower-case", false},
 };
 
-Options parse_options(int argc, char** argv) {
+Options parse_options(const std::vector<std::string>& args) {
     CommandLine line;
-    if (auto status = read_command_line("sample-bbs", argc, argv, long_options, usage_text, line))
+    if (auto status = read_command_line("sample-bbs", args, long_options, usage_text, line))
         std::exit(*status);
     Options o;
     for (const auto& [name, text] : line.options) {
@@ -131,7 +141,7 @@ Options parse_options(int argc, char** argv) {
     if (!valid_level_name(o.old_level) || !valid_level_name(o.new_level))
         usage_error("level names are 1 to 10 capitals without spaces");
     if (o.old_level == o.new_level) usage_error("--old and --new must differ");
-    o.dir = fs::path(line.operands.front());
+    o.dir = utf8_path(line.operands.front());
     return o;
 }
 
@@ -173,7 +183,7 @@ fs::path user_file_dir(const Options& o) {
     if (absolute) {
         std::vector<std::string> tail;
         for (const auto& p : fs::absolute(o.dir).lexically_normal())
-            if (!p.empty() && p != "/") tail.push_back(p.string());
+            if (!p.empty() && p != "/") tail.push_back(utf8_of(p));
         for (std::size_t k = std::min(tail.size(), parts.size()); k > 0; --k) {
             bool all = true;
             for (std::size_t i = 0; i < k; ++i)
@@ -327,12 +337,12 @@ std::optional<fs::path> existing_bbs_file(const fs::path& dir, std::string_view 
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return std::nullopt;
     for (const auto& e : fs::directory_iterator(dir, ec))
-        if (same_name(e.path().filename().string(), std::string(name))) return e.path();
+        if (same_name(utf8_of(e.path().filename()), std::string(name))) return e.path();
     return std::nullopt;
 }
 
-int run(int argc, char** argv) {
-    Options o = parse_options(argc, argv);
+int run(const std::vector<std::string>& args) {
+    Options o = parse_options(args);
     fs::path users_dir = user_file_dir(o);
     auto file_name = [&](std::string_view n) { return o.lower_case ? lower(std::string(n)) : std::string(n); };
     for (auto [dir, name] : {std::pair{o.dir, "MAKEWILD.DAT"}, std::pair{o.dir, "SECLEVEL.DAT"},
@@ -359,5 +369,5 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!relevel::set_up_standard_streams()) return relevel::usage_status;
-    return relevel::sample::run(argc, argv);
+    return relevel::sample::run(relevel::program_arguments(argc, argv));
 }

@@ -93,16 +93,23 @@ void open_user_file_read_only(RunState& state) {
     read_user_header(state);
 }
 
-// Every file a user-file name could mean, and the setting that settles it.
-std::string rivals_text(const HostDos& dos, std::string_view dos_name,
-                        const DosNameRules::Candidates& found) {
-    std::string text = "user file " + cp437_text_to_utf8(dos_name) +
-                       " could be any of these files:\n";
-    for (const std::string& p : found.paths) text += "  " + dos.shown_path(p) + "\n";
-    if (found.drive != 0)
-        return text + "wclevels: set RELEVEL_DRIVE_" + found.drive +
-               " to the folder of drive " + found.drive + ": to say which";
+// Every file a name could mean (what names it), and the setting that settles them.
+std::string rivals_text(const HostDos& dos, const std::string& what,
+                        const std::vector<std::string>& paths, char drive) {
+    std::string text = what + " could be any of these files:\n";
+    for (const std::string& p : paths) text += "  " + dos.shown_path(p) + "\n";
+    if (drive != 0)
+        return text + "wclevels: set RELEVEL_DRIVE_" + drive + " to the folder of drive " +
+               drive + ": to say which";
     return text + "wclevels: DOS cannot tell their names apart; move all but one away";
+}
+
+// Why a file the search did not find is missing: its letter-case twins, which DOS cannot
+// tell apart, or else the words given.
+Stop missing(const HostDos& dos, const std::string& what, std::string not_found) {
+    const std::vector<std::string>& twins = dos.notes().rivals;
+    if (!twins.empty()) return Stop{1, rivals_text(dos, what, twins, 0)};
+    return Stop{1, std::move(not_found)};
 }
 
 Census take_census(RunState& state, const HostDos& dos) {
@@ -110,7 +117,8 @@ Census take_census(RunState& state, const HostDos& dos) {
     state.dos_version_number = dos_version(state);
     state.dos_class = dos_class_of(state.dos_version_number);
 
-    if (!file_present(state, "MAKEWILD.DAT")) throw Stop{1, "no MAKEWILD.DAT in the current directory"};
+    if (!file_present(state, "MAKEWILD.DAT"))
+        throw missing(dos, "MAKEWILD.DAT", "no MAKEWILD.DAT in the current directory");
     state.error_context = "MAKEWILD.DAT";
     state.bbs_config = load_bbs_config(state);
     c.bbs_name = state.bbs_config.bbs_name;
@@ -118,17 +126,18 @@ Census take_census(RunState& state, const HostDos& dos) {
         throw Stop{1, "MAKEWILD.DAT names no usable user-file directory (bad path information)"};
 
     state.error_context = "SECLEVEL.DAT";
-    if (!file_present(state, "SECLEVEL.DAT")) throw Stop{1, "no SECLEVEL.DAT in the current directory"};
+    if (!file_present(state, "SECLEVEL.DAT"))
+        throw missing(dos, "SECLEVEL.DAT", "no SECLEVEL.DAT in the current directory");
     load_level_names(state);
     for (int i = 0; i < state.level_count; ++i)
         c.levels.push_back({state.level_names[static_cast<std::size_t>(i)], 0, true});
 
     const std::string& path = state.bbs_config.user_file_path;
-    if (!file_present(state, path))
-        throw Stop{1, "user file " + cp437_text_to_utf8(path) + " not found" +
-                          not_found_where(dos, path)};
+    const std::string what = "user file " + cp437_text_to_utf8(path);
+    const bool present = file_present(state, path);
     DosNameRules::Candidates found = dos.candidates(path);
-    if (found.paths.size() > 1) throw Stop{1, rivals_text(dos, path, found)};
+    if (found.paths.size() > 1) throw Stop{1, rivals_text(dos, what, found.paths, found.drive)};
+    if (!present) throw missing(dos, what, what + " not found" + not_found_where(dos, path));
     // A name DOS's search matched by a wildcard opens nothing: the open then says so.
     c.user_file =
         found.paths.empty() ? cp437_text_to_utf8(path) : dos.shown_path(found.paths.front());
@@ -211,8 +220,8 @@ int run() {
 
 int main(int argc, char** argv) {
     if (!relevel::set_up_standard_streams()) return relevel::usage_status;
-    if (auto status = relevel::handle_no_argument_command_line("wclevels", argc, argv,
-                                                               relevel::census::help_text))
+    if (auto status = relevel::handle_no_argument_command_line(
+            "wclevels", relevel::program_arguments(argc, argv), relevel::census::help_text))
         return *status;
     return relevel::census::run();
 }
