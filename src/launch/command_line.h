@@ -46,11 +46,11 @@ struct CommandLine {
 };
 
 // Reads args (the program's name first: program_arguments, host_start.h) with the
-// conventions above into `line`. Gives nullopt when the program is to
-// run with it, or the exit status once the help text (help) or the version text has been
-// written, or a usage error (an unknown option, a missing value, a value for an option
-// that takes none) reported; options are taken in order, so an error met before --help
-// is reported instead.
+// conventions above into `line`. Gives nullopt when the program is to run with it, or
+// the exit status once the help text (help) or the version text has been written, or a
+// usage error (an unknown option, a missing value, a value for an option that takes
+// none) reported; options are taken in order, so an error met before --help is reported
+// instead.
 std::optional<int> read_command_line(std::string_view program,
                                      const std::vector<std::string>& args,
                                      std::span<const LongOption> options, std::string_view help,

@@ -7,7 +7,7 @@ namespace relevel {
 namespace {
 
 // A marked path is path_start, its count of kept components as one byte (any byte), the
-// path, and path_end. The words hold no control characters, so the marks cannot be met in them.
+// path, and path_end. The words hold no control characters, so no mark is met in them.
 constexpr char path_start = '\x1e';
 constexpr char path_end = '\x1f';
 

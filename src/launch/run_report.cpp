@@ -81,7 +81,8 @@ std::string marked_not_found_where(const HostDos& dos, std::string_view dos_name
 std::string shown_file(const HostDos& dos, const std::string& path, std::size_t kept) {
     std::string text = marked_path(dos.shown_path(path), kept);
     const std::optional<std::string> real = dos.names().real_path(path);
-    if (real && *real != path) text += " (a link to " + marked_path(dos.shown_path(*real), 1) + ")";
+    if (real && *real != path)
+        text += " (a link to " + marked_path(dos.shown_path(*real), 1) + ")";
     return text;
 }
 

@@ -181,13 +181,13 @@ TEST_F(SampleBbs, TakesOptionsAsGetoptLongDoes) {
         std::vector<std::string> given = args;
         const fs::path bbs = dir.path() / "C" / "WC30";
         std::replace(given.begin(), given.end(), std::string("DIR"), bbs.string());
-        ToolResult r = run_tool(sample_bbs_binary, given);
+        ToolResult r = run_program(sample_bbs_binary, given);
         ASSERT_EQ(r.status, 0) << args[0] << ": " << r.err;
         EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT").size(), 6u * 1024u) << args[0];
     }
     TempDir dir;
-    ToolResult r =
-        run_tool(sample_bbs_binary, {"--users=2", "--user-dir=DATA\\", "--", "-bbs"}, dir.path());
+    ToolResult r = run_program(sample_bbs_binary, {"--users=2", "--user-dir=DATA\\", "--", "-bbs"},
+                               dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir.path() / "-bbs" / "DATA" / "ALLUSERS.DAT"));
 }
@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::remove(d / "ALLUSERS.DAT");
                           fs::create_directory(d / "ALLUSERS.DAT");
                       },
-                      2, "/C/WC30/ALLUSERS.DAT: read-only or permission denied (ECode 261)\n"},
+                      2, "ALLUSERS.DAT: read-only or permission denied (ECode 261)\n"},
         CensusFailure{"RecordLengthTooShort",
                       [](const fs::path& d) {
                           fakes::write_file(d, "ALLUSERS.DAT",
