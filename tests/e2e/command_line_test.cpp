@@ -133,7 +133,9 @@ TEST(CommandLine, ProgramsWithoutArgumentsNameTheFirstOneTheyGet) {
                  {{"Bj\u00f8rk-\u0414\u043e\u043c"},
                   "unexpected argument 'Bj\u00f8rk-\u0414\u043e\u043c'"}}) {
             TempDir dir;
-            ToolResult r = run_program(p.binary, args, dir.path());
+            // In a UTF-8 locale, whatever locale the tests run in: the C locale would
+            // write the name's letters outside ASCII as stand-ins.
+            ToolResult r = run_program(p.binary, args, dir.path(), {}, {"LC_ALL=C.UTF-8"});
             EXPECT_EQ(r.status, 2) << p.name << " " << args[0];
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, p.name + ": " + named + "\n" + with_name(try_help, p.name));
