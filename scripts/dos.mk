@@ -1,0 +1,83 @@
+# The DOS program, built with the system g++ and GNU ld: real-mode code for a 386 in a
+# small-model MZ .EXE (src/dos_runtime/relevel.ld), from the same core sources as the
+# hosted builds, the DOS host (src/doshost) and its run-time (src/dos_runtime).
+#
+#   make -f scripts/dos.mk [OUT=build/dos]
+#
+# Writes OUT/RELEVEL.EXE with its link map OUT/RELEVEL.MAP, and fails when an object holds
+# an x87 instruction or the program outgrows its memory model.
+OUT ?= build/dos
+VERSION := $(shell sed -n 's/^project.relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+CXX = g++
+LD = ld
+OBJDUMP = objdump
+# 32-bit code run in real mode (-m16) on a 386 or later, no floating point, no exceptions,
+# no C++ run-time but the few functions src/dos_runtime gives. The standard library's
+# templates are made in the program's own objects (_GLIBCXX_EXTERN_TEMPLATE 0).
+DOS_FLAGS = -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
+  -fno-pie -fno-pic -fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables \
+  -mgeneral-regs-only -fno-threadsafe-statics -fno-use-cxa-atexit -Os \
+  -ffunction-sections -fdata-sections -D_GLIBCXX_EXTERN_TEMPLATE=0 \
+  -DRELEVEL_VERSION='"$(VERSION)"' -Isrc -Wall -Wextra -Wpedantic -Werror
+
+CORE = src/screen/colour.cpp src/screen/frame.cpp src/screen/wait.cpp \
+  src/doslayer/dos_queries.cpp src/doslayer/file_layer.cpp \
+  src/errors/error_trap.cpp src/errors/number_text.cpp src/errors/program_end.cpp \
+  src/wcdata/bbs_config.cpp src/wcdata/level_table.cpp src/wcdata/record_access.cpp \
+  src/wcdata/user_database.cpp \
+  src/driver/conversion.cpp src/driver/file_checks.cpp src/driver/main_sequence.cpp \
+  src/driver/rename_dialogue.cpp \
+  src/line_editing/line_editor.cpp
+HOST = src/doshost/bios_hardware.cpp src/doshost/break_signals.cpp src/doshost/dos_clock.cpp \
+  src/doshost/dos_main.cpp src/doshost/int21_dos.cpp src/doshost/interrupt_hooks.cpp \
+  src/doshost/jump_ends.cpp src/doshost/speaker_tones.cpp src/doshost/video_console.cpp
+RUNTIME = src/dos_runtime/cxx_support.cpp src/dos_runtime/heap.cpp src/dos_runtime/libc.cpp \
+  src/dos_runtime/noted.cpp src/dos_runtime/vectors.cpp
+LINK_SCRIPT = src/dos_runtime/relevel.ld
+
+OBJECTS = $(OUT)/obj/start.o $(patsubst src/%.cpp,$(OUT)/obj/%.o,$(CORE) $(HOST) $(RUNTIME))
+
+.PHONY: all
+all: $(OUT)/RELEVEL.EXE
+
+$(OUT)/obj/%.o: src/%.cpp
+	@mkdir -p $(dir $@)
+	$(CXX) $(DOS_FLAGS) -MMD -MP -c $< -o $@
+
+$(OUT)/obj/start.o: src/dos_runtime/start.S
+	@mkdir -p $(dir $@)
+	$(CXX) -m16 -march=i386 -c $< -o $@
+
+# No x87 instruction in any object: the program runs on a 386 without a coprocessor.
+$(OUT)/x87-check: $(OBJECTS)
+	@for o in $(OBJECTS); do \
+	  if $(OBJDUMP) -d -m i8086 --no-show-raw-insn $$o | \
+	     awk -F'\t' 'NF >= 2 { split($$2, w, " "); if (w[1] ~ /^f/ || w[1] == "wait") { print; bad = 1 } } END { exit !bad }'; then \
+	    echo "$$o holds x87 instructions" >&2; exit 1; \
+	  fi; \
+	done; touch $@
+
+$(OUT)/RELEVEL.EXE: $(OBJECTS) $(LINK_SCRIPT) $(OUT)/x87-check
+	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections \
+	  -Map=$(OUT)/RELEVEL.MAP -o $@ $(OBJECTS)
+
+-include $(OBJECTS:.o=.d)
+
+# The test helpers, built the same way: SCRDUMP.EXE (the screen, the cursor and the video
+# mode to a file) and KEYSTUFF.EXE (keys into the BIOS keyboard buffer).
+HELPER_RUNTIME = $(OUT)/obj/start.o $(OUT)/obj/dos_runtime/libc.o $(OUT)/obj/dos_runtime/noted.o
+.PHONY: helpers
+helpers: $(OUT)/SCRDUMP.EXE $(OUT)/KEYSTUFF.EXE
+
+$(OUT)/obj/tests/%.o: tests/dos/%.cpp
+	@mkdir -p $(dir $@)
+	$(CXX) $(DOS_FLAGS) -MMD -MP -c $< -o $@
+
+$(OUT)/SCRDUMP.EXE: $(OUT)/obj/tests/screen_dump.o $(HELPER_RUNTIME) $(LINK_SCRIPT)
+	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections -o $@ \
+	  $(HELPER_RUNTIME) $<
+
+$(OUT)/KEYSTUFF.EXE: $(OUT)/obj/tests/key_stuff.o $(HELPER_RUNTIME) $(LINK_SCRIPT)
+	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections -o $@ \
+	  $(HELPER_RUNTIME) $<
