@@ -38,8 +38,9 @@ LINK_SCRIPT = src/dos_runtime/relevel.ld
 
 OBJECTS = $(OUT)/obj/start.o $(patsubst src/%.cpp,$(OUT)/obj/%.o,$(CORE) $(HOST) $(RUNTIME))
 
-.PHONY: all
+.PHONY: all zip
 all: $(OUT)/RELEVEL.EXE
+zip: $(OUT)/relevel-$(VERSION)-dos.zip
 
 $(OUT)/obj/%.o: src/%.cpp
 	@mkdir -p $(dir $@)
@@ -66,7 +67,8 @@ $(OUT)/RELEVEL.EXE: $(OBJECTS) $(LINK_SCRIPT) $(OUT)/x87-check
 
 # The test helpers, built the same way: SCRDUMP.EXE (the screen, the cursor and the video
 # mode to a file) and KEYSTUFF.EXE (keys into the BIOS keyboard buffer).
-HELPER_RUNTIME = $(OUT)/obj/start.o $(OUT)/obj/dos_runtime/libc.o $(OUT)/obj/dos_runtime/noted.o
+HELPER_RUNTIME = $(OUT)/obj/start.o $(OUT)/obj/dos_runtime/libc.o $(OUT)/obj/dos_runtime/noted.o \
+  $(OUT)/obj/dos_runtime/vectors.o
 .PHONY: helpers
 helpers: $(OUT)/SCRDUMP.EXE $(OUT)/KEYSTUFF.EXE
 
@@ -81,3 +83,14 @@ $(OUT)/SCRDUMP.EXE: $(OUT)/obj/tests/screen_dump.o $(HELPER_RUNTIME) $(LINK_SCRI
 $(OUT)/KEYSTUFF.EXE: $(OUT)/obj/tests/key_stuff.o $(HELPER_RUNTIME) $(LINK_SCRIPT)
 	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections -o $@ \
 	  $(HELPER_RUNTIME) $<
+
+# relevel-<version>-dos.zip: 8.3 names, the texts in plain ASCII with CR LF line ends.
+$(OUT)/relevel-$(VERSION)-dos.zip: $(OUT)/RELEVEL.EXE docs/README-dos.txt LICENSE
+	@rm -rf $(OUT)/zip && mkdir -p $(OUT)/zip
+	cp $(OUT)/RELEVEL.EXE $(OUT)/zip/
+	sed 's/$$/\r/' docs/README-dos.txt >$(OUT)/zip/README.TXT
+	sed 's/$$/\r/' LICENSE >$(OUT)/zip/LICENSE.TXT
+	@if cat $(OUT)/zip/README.TXT $(OUT)/zip/LICENSE.TXT | tr -d '\r\n' | LC_ALL=C grep -q '[^ -~]'; then \
+	  echo "README.TXT and LICENSE.TXT must be plain ASCII" >&2; exit 1; fi
+	rm -f $@ && cd $(OUT)/zip && cmake -E tar cf ../$(notdir $@) --format=zip \
+	  RELEVEL.EXE README.TXT LICENSE.TXT

@@ -1,6 +1,7 @@
 // SCRDUMP FILE LEVEL: writes the text screen as the tests compare it: the 4000 bytes of
 // the 80x25 cells (character, attribute) from video memory, then the cursor's row and
-// column (0-based, from INT 10h AH=03h), the video mode, and LEVEL, the errorlevel of the
+// column (0-based, from INT 10h AH=03h), the video mode, the interrupt vectors 00h, 1Bh,
+// 23h and 24h (four bytes each, offset then segment), and LEVEL, the errorlevel of the
 // program before, as the batch file found it (text). Built as the DOS program is.
 #include "dos_runtime/dos_runtime.h"
 
@@ -56,6 +57,11 @@ extern "C" int dos_main() {
     const uint16_t handle = r.ax;
     write_all(handle, cells, sizeof cells);
     write_all(handle, trailer, sizeof trailer);
+    static const uint8_t vectors[] = {0x00, 0x1B, 0x23, 0x24};
+    for (uint8_t v : vectors) {
+        const uint32_t address = get_vector(v);
+        write_all(handle, &address, sizeof address);
+    }
     write_all(handle, level, level_length);
     r = {};
     r.ax = 0x3E00;
