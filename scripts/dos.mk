@@ -66,11 +66,12 @@ $(OUT)/RELEVEL.EXE: $(OBJECTS) $(LINK_SCRIPT) $(OUT)/x87-check
 -include $(OBJECTS:.o=.d)
 
 # The test helpers, built the same way: SCRDUMP.EXE (the screen, the cursor and the video
-# mode to a file) and KEYSTUFF.EXE (keys into the BIOS keyboard buffer).
+# mode to a file), KEYSTUFF.EXE (keys into the BIOS keyboard buffer) and RTERRORS.EXE (the
+# run-time errors through the DOS host's ends).
 HELPER_RUNTIME = $(OUT)/obj/start.o $(OUT)/obj/dos_runtime/libc.o $(OUT)/obj/dos_runtime/noted.o \
   $(OUT)/obj/dos_runtime/vectors.o
 .PHONY: helpers
-helpers: $(OUT)/SCRDUMP.EXE $(OUT)/KEYSTUFF.EXE
+helpers: $(OUT)/SCRDUMP.EXE $(OUT)/KEYSTUFF.EXE $(OUT)/RTERRORS.EXE
 
 $(OUT)/obj/tests/%.o: tests/dos/%.cpp
 	@mkdir -p $(dir $@)
@@ -83,6 +84,13 @@ $(OUT)/SCRDUMP.EXE: $(OUT)/obj/tests/screen_dump.o $(HELPER_RUNTIME) $(LINK_SCRI
 $(OUT)/KEYSTUFF.EXE: $(OUT)/obj/tests/key_stuff.o $(HELPER_RUNTIME) $(LINK_SCRIPT)
 	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections -o $@ \
 	  $(HELPER_RUNTIME) $<
+
+RTERRORS_OBJECTS = $(OUT)/obj/tests/run_time_errors.o $(OUT)/obj/doshost/interrupt_hooks.o \
+  $(OUT)/obj/doshost/jump_ends.o $(OUT)/obj/dos_runtime/heap.o \
+  $(OUT)/obj/dos_runtime/cxx_support.o
+$(OUT)/RTERRORS.EXE: $(RTERRORS_OBJECTS) $(HELPER_RUNTIME) $(LINK_SCRIPT)
+	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections -o $@ \
+	  $(HELPER_RUNTIME) $(RTERRORS_OBJECTS)
 
 # relevel-<version>-dos.zip: 8.3 names, the texts in plain ASCII with CR LF line ends.
 $(OUT)/relevel-$(VERSION)-dos.zip: $(OUT)/RELEVEL.EXE docs/README-dos.txt LICENSE

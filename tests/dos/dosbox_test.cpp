@@ -145,6 +145,31 @@ void give_to_nobody(const fs::path& dir) {
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
+// Runs DOSBox headless on `batch`, written to drive as RUN.BAT, with drive as C:; its
+// configuration and home in home. As nobody, when the tests run as root and as_nobody.
+ToolResult run_dosbox(const fs::path& home, const fs::path& drive, const std::string& batch,
+                      const std::string& machine, const std::string& cycles, bool as_nobody) {
+    write_bytes(drive / "RUN.BAT", batch);
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::all);
+    const fs::path conf = home / "dosbox.conf";
+    std::ofstream(conf) << "[sdl]\noutput=surface\n[dosbox]\nmachine=" << machine
+                        << "\n[cpu]\ncycles=" << cycles
+                        << "\n[mixer]\nnosound=true\n[autoexec]\nmount c \"" << drive.string()
+                        << "\"\nc:\ncall C:\\RUN.BAT\nexit\n";
+    std::vector<std::string> args;
+    if (as_nobody && geteuid() == 0) {
+        give_to_nobody(drive);
+        args = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    }
+    // DOSBox ignores SIGTERM: timeout kills it a little later.
+    for (const char* a : {"timeout", "-k", "5", "240", "dosbox", "-conf"}) args.push_back(a);
+    args.push_back(conf.string());
+    args.push_back("-exit");
+    return run_tool("/usr/bin/env", args, home, {},
+                    {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home.string()});
+}
+
 class DosBoxRun : public ::testing::TestWithParam<DosCase> {
 protected:
     // relevel of the Linux build on its copy of the fixture.
@@ -214,27 +239,8 @@ protected:
             ":l2\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP 2\r\ngoto done\r\n"
             ":l130\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP 130\r\ngoto done\r\n"
             ":other\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP other\r\n:done\r\n";
-        write_bytes(drive / "RUN.BAT", batch);
-
-        const fs::path home = tmp.path() / "home";
-        fs::create_directories(home);
-        fs::permissions(home, fs::perms::all);
-        const fs::path conf = home / "dosbox.conf";
-        std::ofstream(conf) << "[sdl]\noutput=surface\n[dosbox]\nmachine=" << c.machine
-                            << "\n[cpu]\ncycles=" << cycles
-                            << "\n[mixer]\nnosound=true\n[autoexec]\nmount c \""
-                            << drive.string() << "\"\nc:\ncall C:\\RUN.BAT\nexit\n";
-        std::vector<std::string> args;
-        if (c.drop_root && geteuid() == 0) {
-            give_to_nobody(drive);
-            args = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-        }
-        for (const char* a : {"timeout", "-k", "5", "240", "dosbox", "-conf"}) args.push_back(a);
-        args.push_back(conf.string());
-        args.push_back("-exit");
-        const ToolResult r =
-            run_tool("/usr/bin/env", args, home, {},
-                     {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home.string()});
+        const ToolResult r = run_dosbox(tmp.path() / "home", drive, batch, c.machine, cycles,
+                                        c.drop_root);
         EXPECT_EQ(r.status, 0) << "DOSBox: " << r.out << r.err;
 
         DosRun run;
@@ -351,6 +357,23 @@ const DosCase cases[] = {
     {"RecordsOf32767Bytes", sample_with({"--users", "4", "--record-length", "32767"}),
      donor_patron},
 };
+
+// The run-time errors of the DOS host (RTERRORS.EXE): a divide error through INT 0, the
+// heap exhausted and a failure of the standard library each come back to the step that
+// catches them as the run-time error of their number (11, 7, 5), as an end of the run
+// and a signal do as theirs; INT 0 is back as it was once the hooked vectors are restored.
+TEST(DosRunTimeErrors, ReachTheCatchWithTheirNumbers) {
+    TempDir tmp;
+    const fs::path drive = tmp.path() / "C";
+    fs::create_directories(drive);
+    fs::copy_file(dos_dir / "RTERRORS.EXE", drive / "RTERRORS.EXE");
+    const ToolResult r = run_dosbox(tmp.path() / "home", drive,
+                                    "@echo off\r\nC:\\RTERRORS.EXE C:\\ERRORS.TXT\r\n", "svga_s3",
+                                    "max", false);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const Bytes line = fakes::read_file(drive / "ERRORS.TXT");
+    EXPECT_EQ(std::string(line.begin(), line.end()), "3:11 3:7 3:5 1:42 2:2 restored");
+}
 
 void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name; }
 
