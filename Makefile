@@ -83,12 +83,16 @@ package:
 	@cd $(APP_BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
 	@sed -n 's/^CPack: - package: \(.*\) generated\.$$/Wrote \1/p' $(APP_BUILD)/cpack.log
 
-# Release build of the benchmarks; prints the cost figures.
+# Release build of the benchmarks; prints the cost figures, then the DOS program's time
+# in DOSBox for a 32767-user pass at cycles=max and cycles=3000.
 bench:
 	@$(DEPS) bench
 	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRELEVEL_TESTS=OFF -DRELEVEL_BENCH=ON $(OWN) >/dev/null
 	@cmake --build $(BENCH_BUILD)
 	$(BENCH_BUILD)/bench/relevel_bench $(BENCH_ARGS)
+	@mkdir -p $(DOS_BUILD)
+	@$(DOS_MAKE) all >$(DOS_BUILD).log 2>&1 || { cat $(DOS_BUILD).log; exit 1; }
+	@sh scripts/dos-bench.sh $(BENCH_BUILD)/sample-bbs $(DOS_BUILD)
 
 # libFuzzer targets built with clang; `make fuzz` runs each for FUZZ_SECONDS.
 fuzz-build:

@@ -55,7 +55,9 @@ check() {
       # python3 runs the script the end-to-end figure is set beside.
       need pkg-config pkg-config have pkg-config
       need libbenchmark-dev "Google Benchmark" have_pc benchmark
-      need python3 python3 have python3 ;;
+      need python3 python3 have python3
+      need_dos_tools
+      need dosbox DOSBox have dosbox ;;
     fuzz) need_clang ;;
     dos-test)
       need_dos_tools
