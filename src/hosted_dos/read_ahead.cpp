@@ -24,7 +24,10 @@ std::optional<std::size_t> ReadAhead::hold(uint64_t offset, std::size_t count) {
         if (offset >= failed_start_ && offset < failed_end_) return std::nullopt;
         if (!fill(offset)) return std::nullopt;
     }
-    return std::min<uint64_t>(count, start_ + size_ - offset);
+    // A file read again may have become shorter than offset: it holds nothing there, and
+    // the bytes left in the buffer past its new end are never served.
+    const uint64_t end = start_ + size_;
+    return offset < end ? std::min<uint64_t>(count, end - offset) : 0;
 }
 
 void ReadAhead::copy_held(uint64_t offset, uint8_t* out, std::size_t count) const {

@@ -4,7 +4,9 @@
 // through the same handle are put into the buffer as they go to the file, so a later read
 // sees them. A buffer older than max_age_ms is read afresh before it serves a read: while
 // the program was stopped, or a terminal or disk stalled it, another program may have
-// changed the file, and a record must not be written back from a copy that old.
+// changed the file, and a record must not be written back from a copy that old. A file
+// that another program cut short is read to its new end: nothing the buffer held past it
+// is served again.
 //
 // The first read of a handle, and any read that does not begin where the one before it
 // ended or inside the buffer, goes to the file on its own: a read here and there needs no

@@ -30,8 +30,9 @@ constexpr uint32_t block = ReadAhead::capacity;
 constexpr uint32_t file_size = 3 * block + 1234;
 
 struct Step {
-    enum Kind { seek, read, write, other_writes, time_passes } kind;
-    uint32_t value;          // seek: the position; read, write: the count; time: milliseconds
+    enum Kind { seek, read, write, other_writes, other_truncates, time_passes } kind;
+    uint32_t value;          // seek: the position; read, write: the count; time: milliseconds;
+                             // other_truncates: the new size
     uint32_t at = 0;         // other_writes: the position
     uint8_t byte = 0;        // write, other_writes: the byte written, count times
     bool device_error = false;  // read: fails with a device error on the bad sector
@@ -44,6 +45,7 @@ Step write_bytes(uint32_t count, uint8_t byte) { return {Step::write, count, 0, 
 Step another_program_writes(uint32_t at, uint32_t count, uint8_t byte) {
     return {Step::other_writes, count, at, byte};
 }
+Step another_program_cuts_to(uint32_t size) { return {Step::other_truncates, size}; }
 Step time_passes(uint32_t ms) { return {Step::time_passes, ms}; }
 
 // The pass's way through records first..last: a move to each, then a read of it.
@@ -148,6 +150,9 @@ TEST_P(ReadAheadSequence, AgreesWithPlainReadsAndWrites) {
             const std::vector<uint8_t> bytes(s.value, s.byte);
             ASSERT_EQ(::pwrite(other, bytes.data(), s.value, s.at), s.value);
             ASSERT_EQ(::pwrite(plain, bytes.data(), s.value, s.at), s.value);
+        } else if (s.kind == Step::other_truncates) {
+            ASSERT_EQ(::ftruncate(other, s.value), 0);
+            ASSERT_EQ(::ftruncate(plain, s.value), 0);
         } else {
             now_ms += s.value;
         }
@@ -210,7 +215,25 @@ INSTANTIATE_TEST_SUITE_P(
                                    seek_to(8 * record), read_bytes(record)},
              // Alone; a block; again when stale (its age counts from its read); not when
              // just young enough; the write lands in the stale buffer, which is read again.
-             4}),
+             4},
+        // Another program cuts the file short below the block the reads are in: the
+        // buffer read again holds nothing there, and no byte it held before is served.
+        Case{"AFileCutShortBelowTheBuffer",
+             records(1, 300) +
+                 std::vector<Step>{another_program_cuts_to(100 * record), time_passes(stale)} +
+                 records(301, 302) + std::vector<Step>{seek_to(99 * record), read_bytes(record)},
+             // Alone; two blocks; each read past the new end reads again and finds nothing;
+             // the last record before it on its own.
+             3 + 2 + 1},
+        // Cut short inside the block read again: the reads end at the new end, and the
+        // record the cut goes through is short.
+        Case{"AFileCutShortInsideTheBuffer",
+             records(1, 280) +
+                 std::vector<Step>{another_program_cuts_to(281 * record - 100), time_passes(stale)} +
+                 records(281, 282) + std::vector<Step>{seek_to(280 * record), read_bytes(record)},
+             // Alone; two blocks; each read past the new end reads the block again, up to
+             // that end; the short record then comes from the buffer.
+             3 + 2 * 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
