@@ -128,9 +128,9 @@ windows-test:
 	  -DRELEVEL_HOST_E2E=$(abspath $(BUILD))/tests/e2e/e2e_tests $(OWN) || status=$$?; \
 	  $(WINE_STOP); exit $$status
 
-# The DOS program (scripts/dos.mk), built with the system g++ and binutils into
-# $(DOS_BUILD): RELEVEL.EXE with its link map RELEVEL.MAP, and relevel-<version>-dos.zip
-# (RELEVEL.EXE, README.TXT and LICENSE.TXT, with CR LF line ends). Its tests run it in
+# The DOS programs (scripts/dos.mk), built with the system g++ and binutils into
+# $(DOS_BUILD): RELEVEL.EXE and WCLEVELS.EXE with their link maps, and
+# relevel-<version>-dos.zip (both, README.TXT and LICENSE.TXT, with CR LF line ends). Its tests run it in
 # DOSBox beside the Linux build of $(DOS_TEST_BUILD), which holds those tests alone.
 DOS_BUILD ?= build/dos
 DOS_TEST_BUILD ?= build/dos-test
@@ -139,7 +139,7 @@ dos:
 	@$(DEPS) dos
 	@mkdir -p $(DOS_BUILD)
 	@$(DOS_MAKE) all zip >$(DOS_BUILD).log 2>&1 || { cat $(DOS_BUILD).log; exit 1; }
-	@echo "Wrote $(DOS_BUILD)/RELEVEL.EXE and $(DOS_BUILD)/relevel-$$(sed -n 's/^project(relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-dos.zip"
+	@echo "Wrote $(DOS_BUILD)/RELEVEL.EXE, WCLEVELS.EXE and $(DOS_BUILD)/relevel-$$(sed -n 's/^project(relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-dos.zip"
 
 dos-test:
 	@$(DEPS) dos-test

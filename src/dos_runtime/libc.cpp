@@ -39,6 +39,14 @@ void* memchr(const void* s, int c, std::size_t n) {
     return nullptr;
 }
 
+int strcmp(const char* a, const char* b) {
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
+}
+
 std::size_t strlen(const char* s) {
     std::size_t n = 0;
     while (s[n] != 0) ++n;

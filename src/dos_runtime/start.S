@@ -33,7 +33,7 @@ _start:
         pop     %ax
         test    $0x7000, %ax
         jz      .Lnot_386
-        jmp     .Lis_386
+        jmp     dos_start_386
 .Lnot_386:
         mov     $cpu_message, %dx
         mov     $0x09, %ah
@@ -41,7 +41,10 @@ _start:
         mov     $0x4C01, %ax
         int     $0x21
 
-.Lis_386:
+        /* From here on a 386: the build checks that nothing above needs more than an
+         * 8086 (scripts/dos.mk). */
+        .globl dos_start_386
+dos_start_386:
         .code16gcc
         /* 32-bit registers from here on: their upper halves start clear. */
         movw    %es, %bx                /* the PSP */

@@ -375,6 +375,32 @@ TEST(DosRunTimeErrors, ReachTheCatchWithTheirNumbers) {
     EXPECT_EQ(std::string(line.begin(), line.end()), "3:11 3:7 3:5 1:42 2:2 restored");
 }
 
+// WCLEVELS.EXE lists what the Linux build's wclevels lists for the same BBS, with CR LF
+// line ends and the user file by its DOS name.
+TEST(DosWclevels, ListsWhatTheLinuxBuildLists) {
+    TempDir tmp;
+    const fs::path drive = tmp.path() / "C";
+    fs::create_directories(drive);
+    sample(drive, {"--users", "500"});
+    fs::copy_file(dos_dir / "WCLEVELS.EXE", drive / "WCLEVELS.EXE");
+    const ToolResult linux_run = run_tool(wclevels_binary, {}, drive / "WC30");
+    ASSERT_EQ(linux_run.status, 0) << linux_run.err;
+    const ToolResult r = run_dosbox(tmp.path() / "home", drive,
+                                    "@echo off\r\ncd \\WC30\r\nC:\\WCLEVELS.EXE >C:\\CENSUS.TXT\r\n",
+                                    "svga_s3", "max", false);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+
+    std::string expected;
+    std::istringstream lines(linux_run.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("User file:", 0) == 0) line = "User file:  C:\\WC30\\ALLUSERS.DAT";
+        expected += line + "\r\n";
+    }
+    const Bytes census = fakes::read_file(drive / "CENSUS.TXT");
+    EXPECT_EQ(std::string(census.begin(), census.end()), expected);
+}
+
 void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DosBoxRun, ::testing::ValuesIn(cases),
