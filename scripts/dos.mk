@@ -15,10 +15,13 @@ LD = ld
 OBJDUMP = objdump
 # 32-bit code run in real mode (-m16) on a 386 or later, no floating point, no exceptions,
 # no C++ run-time but the few functions src/dos_runtime gives. The standard library's
-# templates are made in the program's own objects (_GLIBCXX_EXTERN_TEMPLATE 0).
+# templates are made in the program's own objects (_GLIBCXX_EXTERN_TEMPLATE 0). Their
+# static objects are weak, not "unique" symbols (-fno-gnu-unique): ld resolves a reference
+# to a unique symbol whose section it discarded as a copy to address 0, not to the copy
+# it kept.
 DOS_FLAGS = -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
   -fno-pie -fno-pic -fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables \
-  -mgeneral-regs-only -fno-threadsafe-statics -fno-use-cxa-atexit -Os \
+  -mgeneral-regs-only -fno-gnu-unique -fno-threadsafe-statics -fno-use-cxa-atexit -Os \
   -ffunction-sections -fdata-sections -D_GLIBCXX_EXTERN_TEMPLATE=0 \
   -DRELEVEL_VERSION='"$(VERSION)"' -Isrc -Wall -Wextra -Wpedantic -Werror
 
@@ -63,9 +66,11 @@ $(OUT)/obj/start.o: src/dos_runtime/start.S
 	@mkdir -p $(dir $@)
 	$(CXX) -m16 -march=i386 -c $< -o $@
 
-# No x87 instruction in any object: the program runs on a 386 without a coprocessor.
+# No x87 instruction in any object: the program runs on a 386 without a coprocessor. And
+# no unique symbol (see -fno-gnu-unique above).
 $(OUT)/x87-check: $(ALL_OBJECTS)
 	@for o in $(ALL_OBJECTS); do \
+	  if readelf -sW $$o | grep -q ' UNIQUE '; then echo "$$o holds unique symbols" >&2; exit 1; fi; \
 	  if $(OBJDUMP) -d -m i8086 --no-show-raw-insn $$o | \
 	     awk -F'\t' 'NF >= 2 { split($$2, w, " "); if (w[1] ~ /^f/ || w[1] == "wait") { print; bad = 1 } } END { exit !bad }'; then \
 	    echo "$$o holds x87 instructions" >&2; exit 1; \
