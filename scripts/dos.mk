@@ -54,15 +54,16 @@ ALL_OBJECTS = $(sort $(RELEVEL_OBJECTS) $(WCLEVELS_OBJECTS))
 all: $(OUT)/RELEVEL.EXE $(OUT)/WCLEVELS.EXE
 zip: $(OUT)/relevel-$(VERSION)-dos.zip
 
-$(OUT)/obj/%.o: src/%.cpp
+# Every object is made again when this file (its flags) changes.
+$(OUT)/obj/%.o: src/%.cpp scripts/dos.mk
 	@mkdir -p $(dir $@)
 	$(CXX) $(DOS_FLAGS) -MMD -MP -c $< -o $@
 
-$(OUT)/obj/tools/%.o: tools/%.cpp
+$(OUT)/obj/tools/%.o: tools/%.cpp scripts/dos.mk
 	@mkdir -p $(dir $@)
 	$(CXX) $(DOS_FLAGS) -MMD -MP -c $< -o $@
 
-$(OUT)/obj/start.o: src/dos_runtime/start.S
+$(OUT)/obj/start.o: src/dos_runtime/start.S scripts/dos.mk
 	@mkdir -p $(dir $@)
 	$(CXX) -m16 -march=i386 -c $< -o $@
 
@@ -106,7 +107,7 @@ HELPER_RUNTIME = $(OUT)/obj/start.o $(OUT)/obj/dos_runtime/libc.o $(OUT)/obj/dos
 .PHONY: helpers
 helpers: $(OUT)/SCRDUMP.EXE $(OUT)/KEYSTUFF.EXE $(OUT)/RTERRORS.EXE
 
-$(OUT)/obj/tests/%.o: tests/dos/%.cpp
+$(OUT)/obj/tests/%.o: tests/dos/%.cpp scripts/dos.mk
 	@mkdir -p $(dir $@)
 	$(CXX) $(DOS_FLAGS) -MMD -MP -c $< -o $@
 
