@@ -35,10 +35,14 @@ int32_t DosClock::hundredths_since_midnight() {
 
 void DosClock::nap(int32_t hundredths) {
     if (hundredths <= 0) return;
+    // Only what happens during the nap ends it early: a key or a break already waiting
+    // would end every nap at once, and the wait that naps would spin.
+    const bool key_before = key_waiting();
+    const bool break_before = dos_break_noted != 0;
     const int32_t start = hundredths_since_midnight();
     for (;;) {
         idle();
-        if (dos_break_noted || key_waiting()) return;
+        if ((!break_before && dos_break_noted) || (!key_before && key_waiting())) return;
         int32_t passed = hundredths_since_midnight() - start;
         if (passed < 0) passed += hundredths_per_day;
         if (passed >= hundredths) return;

@@ -13,7 +13,7 @@ void idle();
 class DosClock final : public Clock {
 public:
     int32_t hundredths_since_midnight() override;
-    // Idles until `hundredths` have passed, a key is waiting or a break was noted.
+    // Idles until `hundredths` have passed, or a key or a break arrives meanwhile.
     void nap(int32_t hundredths) override;
 };
 

@@ -72,12 +72,13 @@ DosResult Int21Dos::close(uint16_t handle) {
     return after_service(r.carry, r.ax);
 }
 
-DosResult Int21Dos::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& moved) {
+DosResult Int21Dos::transfer(uint8_t service, uint16_t handle, uint16_t buffer, uint16_t count,
+                             uint16_t& moved) {
     Registers r;
-    r.ax = 0x3F00;
+    r.ax = static_cast<uint16_t>(service << 8);
     r.bx = handle;
     r.cx = count;
-    r.dx = offset_of(buffer);
+    r.dx = buffer;
     before_service();
     interrupt<0x21>(r);
     const DosResult result = after_service(r.carry, r.ax);
@@ -85,18 +86,13 @@ DosResult Int21Dos::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint1
     return result;
 }
 
+DosResult Int21Dos::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& moved) {
+    return transfer(0x3F, handle, offset_of(buffer), count, moved);
+}
+
 DosResult Int21Dos::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
                           uint16_t& moved) {
-    Registers r;
-    r.ax = 0x4000;
-    r.bx = handle;
-    r.cx = count;
-    r.dx = offset_of(buffer);
-    before_service();
-    interrupt<0x21>(r);
-    const DosResult result = after_service(r.carry, r.ax);
-    if (!result.failed) moved = r.ax;
-    return result;
+    return transfer(0x40, handle, offset_of(buffer), count, moved);
 }
 
 DosResult Int21Dos::move_position(uint16_t handle, uint8_t method, int32_t offset,

@@ -38,6 +38,9 @@ private:
     void before_service();
     // After a service: its result, with a noted device error handed over.
     DosResult after_service(bool carry, uint16_t ax);
+    // 3Fh read or 40h write of count bytes at the buffer's offset; moved gets the bytes moved.
+    DosResult transfer(uint8_t service, uint16_t handle, uint16_t buffer, uint16_t count,
+                       uint16_t& moved);
 
     uint8_t major_ = 0;
     uint8_t minor_ = 0;
