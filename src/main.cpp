@@ -15,9 +15,17 @@ constexpr const char* help_text =
     "\n"
     "Stop the BBS and keep a copy of ALLUSERS.DAT, then run relevel without\n"
     "arguments from the BBS main directory, where MAKEWILD.DAT and SECLEVEL.DAT lie;\n"
-    "ALLUSERS.DAT is found in the directory MAKEWILD.DAT names. The terminal or\n"
+    "ALLUSERS.DAT is found in the directory MAKEWILD.DAT names. "
+#ifdef _WIN32
+    "The console\n"
+    "window must be at least 80x25; a smaller one is refused before anything is\n"
+    "read: make the window larger and run relevel again. Standard output must be\n"
+    "the console window, not a file or a pipe.\n"
+#else
+    "The terminal or\n"
     "console window must be at least 80x25; a smaller terminal is asked to grow\n"
     "and given its size back.\n"
+#endif
     "\n"
     "Environment:\n"
     "  RELEVEL_DRIVE_<letter>  host directory of a DOS drive, for example\n"
@@ -36,7 +44,8 @@ constexpr const char* help_text =
     "  2      a file or run-time error was reported, a bad argument, or this text\n"
     "         could not be written\n"
     "  128+n  ended by signal n (interrupt, quit, terminate, hang-up; on Windows\n"
-    "         Ctrl-C 130, Ctrl-Break 131, a closed window 129)\n"
+    "         Ctrl-C 130, Ctrl-Break 131, a closed window 129, log-off or\n"
+    "         shutdown 143)\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this text\n"
@@ -45,7 +54,9 @@ constexpr const char* help_text =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto status = relevel::handle_no_argument_command_line("relevel", argc, argv, help_text))
+    if (!relevel::set_up_standard_streams()) return relevel::usage_status;
+    if (auto status = relevel::handle_no_argument_command_line(
+            "relevel", relevel::program_arguments(argc, argv), help_text))
         return *status;
 
     return relevel::run_relevel_on_host_console();

@@ -1,6 +1,6 @@
 #pragma once
 // The DOS services of the DOS program: INT 21h itself. DOS resolves the names, so no
-// name has rivals here. Device errors reach INT 24h, whose handler (start.S) notes the
+// name has rivals here, and a DOS file has one name (FAT knows no hard links). Device errors reach INT 24h, whose handler (start.S) notes the
 // code and answers Fail; once the service has returned, the code goes to the handler the
 // program has installed (the file layer's capture), or, outside the file layer, becomes
 // the run-time error of the device error (70 write-protected, 71 not ready, 72 any other).
@@ -32,6 +32,7 @@ public:
         drive = 0;
         return false;
     }
+    bool file_has_other_names(std::string_view) override { return false; }
 
 private:
     // Clears the noted device error before a service.

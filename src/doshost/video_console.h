@@ -34,6 +34,8 @@ public:
     void print_line_end() override;
     void set_colours(int foreground, int background) override;
     std::string read_line() override;
+    // What kept the last line from being the answer as sent, as the line editor tells it.
+    LineFault line_fault() const override { return editor_.fault(); }
     bool key_pressed() override;
     // A beep through the BIOS teletype (BEL), which moves no cursor.
     void bell() override;

@@ -17,6 +17,10 @@ bool name_has_rivals(FileLayer& layer, const std::string& name, char& drive) {
     return layer.dos.name_has_rivals(name, drive);
 }
 
+bool file_has_other_names(FileLayer& layer, const std::string& name) {
+    return layer.dos.file_has_other_names(name);
+}
+
 void close_with_rc(FileLayer& layer, const uint16_t& handle, uint16_t& rc) {
     rc = 0;
     DosResult result = layer.dos.close(handle);

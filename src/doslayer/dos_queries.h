@@ -17,6 +17,10 @@ void count_matching_files(FileLayer& layer, const std::string& name, uint16_t& c
 // the drive setting that would settle it, or 0 when none would.
 bool name_has_rivals(FileLayer& layer, const std::string& name, char& drive);
 
+// Whether the file name (NUL-terminated) leads to has other names (hard links), which a
+// change to it changes too.
+bool file_has_other_names(FileLayer& layer, const std::string& name);
+
 // Closes handle; rc gets 0, or DOS's own error code when the close fails.
 void close_with_rc(FileLayer& layer, const uint16_t& handle, uint16_t& rc);
 

@@ -105,7 +105,8 @@ void convert_user_database(RunState& state) {
         if (status == UserRecordStatus::inactive) continue;
         show_record(state, view);
         if (view.security_level == state.old_level) {
-            rewrite_user_level(state, state.record_number, state.new_level_field);
+            // A file cut short under the pass ends where it now ends, as at any end.
+            if (!rewrite_user_level(state, state.record_number, state.new_level_field)) break;
             ++state.modified_count;
         }
     }

@@ -64,12 +64,20 @@ void file_checks(RunState& state) {
         exit_with_message(state, 22, "SECLEVEL.DAT not found in current directory -- nothing done.");
     load_level_names(state);
 
-    if (!file_present(state, state.bbs_config.user_file_path))
-        exit_with_message(state, 22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info.");
+    const bool present = file_present(state, state.bbs_config.user_file_path);
     // A name that could mean another file too is left alone: the wrong copy might change.
+    // One that DOS finds nowhere may have rivals too: letter-case twins, which DOS cannot
+    // tell apart.
+    const std::string user_file = state.bbs_config.user_file_path + '\0';
     char drive = 0;
-    if (name_has_rivals(state.files, state.bbs_config.user_file_path + '\0', drive))
+    if (name_has_rivals(state.files, user_file, drive))
         exit_with_message(state, 22, rivals_message(drive));
+    if (!present)
+        exit_with_message(state, 22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info.");
+    // A change to a file with another name changes that one too: a backup made with ln.
+    if (file_has_other_names(state.files, user_file))
+        exit_with_message(state, 22,
+                          "ALLUSERS.DAT has another name (a hard link) -- copy it with cp first.");
 }
 
 }  // namespace relevel

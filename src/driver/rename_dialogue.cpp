@@ -65,10 +65,17 @@ void ask_old_level(RunState& state) {
         prompt(state, 10, "Old security level to change: ");
         state.old_level = read_level_name(state);
         const std::string& name = state.old_level;
+        const LineFault fault = state.platform.console.line_fault();
 
-        if (name.empty()) exit_with_message(state, 12, "No level specified -- nothing done.");
-        if (name.size() > longest_level_name) {
+        if (fault == LineFault::none && name.empty())
+            exit_with_message(state, 12, "No level specified -- nothing done.");
+        // A line the console cut is the too-long answer it was, whatever was taken of it.
+        if (fault == LineFault::too_long || name.size() > longest_level_name) {
             refuse_entry(state, 12, name + " << TOO LONG - Maximum is 10 characters.");
+            continue;
+        }
+        if (fault == LineFault::unreadable) {
+            refuse_entry(state, 12, name + " << A CHARACTER COULD NOT BE TAKEN -- try again.");
             continue;
         }
         if (find_level(state, name)) {
@@ -89,8 +96,9 @@ void ask_new_level(RunState& state) {
         prompt(state, 12, " New name for security level: ");
         state.new_level = read_level_name(state);
         const std::string& name = state.new_level;
-
-        if (!find_level(state, name)) {
+        // An answer the console could not take whole is in no level list: what was taken
+        // of it is never looked for.
+        if (state.platform.console.line_fault() != LineFault::none || !find_level(state, name)) {
             level_tones(state);
             wait_seconds(state.screen, 2);
             exit_with_message(state, 14, "New level is not valid - RUN MAKEWILD FIRST.");

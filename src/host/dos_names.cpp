@@ -53,6 +53,19 @@ DirectoryAccess::Kind PosixDirectory::kind(const std::string& path) const {
     return S_ISDIR(st.st_mode) ? Kind::directory : Kind::file;
 }
 
+std::optional<DirectoryAccess::Identity> PosixDirectory::identity(const std::string& path) const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                    static_cast<unsigned long>(st.st_nlink)};
+}
+
+std::optional<std::string> PosixDirectory::real_path(const std::string& path) const {
+    std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);
+    if (!real) return std::nullopt;
+    return std::string(real.get());
+}
+
 DosNames::DosNames(std::string current_dir, const EnvLookup& env)
     : DosNameRules(current_dir, drive_roots(current_dir, env),
                    std::make_unique<PosixDirectory>()) {}

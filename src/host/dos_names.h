@@ -16,11 +16,14 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string& na
 // The process environment (getenv).
 EnvLookup process_environment();
 
-// Directories as opendir and stat see them.
+// Directories as opendir and stat see them; a file's identity is its device and inode,
+// and realpath follows its links.
 class PosixDirectory final : public DirectoryAccess {
 public:
     std::optional<std::vector<std::string>> list(const std::string& dir) const override;
     Kind kind(const std::string& path) const override;
+    std::optional<Identity> identity(const std::string& path) const override;
+    std::optional<std::string> real_path(const std::string& path) const override;
 };
 
 class DosNames : public DosNameRules {

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "host/locale_charset.h"
+
 namespace relevel {
 
 HostPlatform::HostPlatform(int input_fd, int output_fd)

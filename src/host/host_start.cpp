@@ -1,6 +1,10 @@
 // The POSIX host's start of the programs.
 #include "launch/host_start.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -10,6 +14,8 @@
 #include "errors/error_trap.h"
 #include "launch/run_report.h"
 #include "host/host_platform.h"
+#include "host/locale_charset.h"
+#include "host/output_charset.h"
 #include "host/terminal_size.h"
 
 namespace relevel {
@@ -18,11 +24,26 @@ namespace {
 
 // How long a terminal that was asked to grow has to do it.
 constexpr std::chrono::milliseconds resize_wait{1000};
+// How long after that a reply to the request may still come in parts (over a slow link).
+constexpr std::chrono::milliseconds reply_wait{1000};
 
 }  // namespace
 
-int run_relevel_on_host_console() {
+bool set_up_standard_streams() {
     std::setlocale(LC_ALL, "");
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: every one below it is open by now.
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd) {
+            if (opened >= 0) close(opened);
+            return false;
+        }
+    }
+    return true;
+}
+
+int run_relevel_on_host_console() {
     const TerminalFit fit = fit_terminal(1, resize_wait);
     if (!fit.fits) {
         restore_terminal_size(1, fit);
@@ -34,6 +55,7 @@ int run_relevel_on_host_console() {
     int status = 0;
     {
         HostPlatform host;
+        if (fit.requested) host.console.expect_replies(reply_wait);
         RunState state(host.platform());
         status = run_with_error_trap(state, main_sequence);
         host.console.restore();
@@ -41,6 +63,10 @@ int run_relevel_on_host_console() {
     }
     restore_terminal_size(1, fit);
     return status;
+}
+
+std::string host_output_text(std::string_view utf8) {
+    return OutputCharset(locale_codeset()).text(utf8);
 }
 
 std::unique_ptr<HostDos> make_host_dos() { return std::make_unique<PosixDos>(); }

@@ -10,6 +10,11 @@ constexpr char escape = '\x1b';
 // A sequence that goes on longer is broken off here, so endless parameter bytes cost no
 // more than any other key.
 constexpr std::size_t longest_sequence = 32;
+// A control string is broken off here (a report of the window title may run long).
+constexpr std::size_t longest_string = 512;
+
+// ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM), ESC X (SOS).
+bool is_string_introducer(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
 
 std::size_t csi_length(std::string_view input) {
     // ESC [ then parameter bytes 30-3F, intermediate bytes 20-2F, one final byte 40-7E.
@@ -25,13 +30,35 @@ std::size_t csi_length(std::string_view input) {
     return 0;
 }
 
+// A control string, as a terminal's reports may be (OSC, DCS, APC, PM, SOS): ESC and its
+// introducer, then anything up to BEL or ST (ESC \). It is broken off before a CR or LF,
+// so an Enter is never swallowed, and before an ESC that begins no ST.
+std::size_t string_length(std::string_view input) {
+    for (std::size_t i = 2; i < input.size(); ++i) {
+        const char c = input[i];
+        if (c == '\a') return i + 1;
+        if (c == '\r' || c == '\n') return i;
+        if (c == escape) {
+            if (i + 1 == input.size()) return 0;
+            return input[i + 1] == '\\' ? i + 2 : i;
+        }
+        if (i + 1 == longest_string) return i + 1;
+    }
+    return 0;
+}
+
 }  // namespace
+
+bool begins_control_sequence(char introducer) {
+    return introducer == '[' || is_string_introducer(introducer);
+}
 
 std::size_t key_length(std::string_view input, TypedCharset& charset) {
     if (input.empty()) return 0;
     if (input[0] == escape) {
         if (input.size() < 2) return 0;
         if (input[1] == '[') return csi_length(input);
+        if (is_string_introducer(input[1])) return string_length(input);
         if (input[1] == 'O') return input.size() >= 3 ? 3 : 0;
         if (input[1] == escape) return 1;
         return 2;  // Alt and a key

@@ -10,10 +10,15 @@
 namespace relevel {
 
 // The length of the key at the front of `input`: one byte, one character of the typed
-// character set, or one whole escape sequence (CSI, SS3, the Linux console's ESC [ [ x, or
-// ESC with one character). 0 when the input ends inside the key, so more bytes are due.
-// An escape sequence never runs longer than 32 bytes.
+// character set, or one whole escape sequence (CSI, SS3, the Linux console's ESC [ [ x, a
+// control string as a terminal's reports are, or ESC with one character). 0 when the
+// input ends inside the key, so more bytes are due. An escape sequence never runs longer
+// than 32 bytes, a control string than 512, and neither takes a CR or LF.
 std::size_t key_length(std::string_view input, TypedCharset& charset);
+
+// True when ESC followed by `introducer` begins a control sequence or string, the forms a
+// terminal's replies to requests take (CSI, OSC, DCS, APC, PM, SOS).
+bool begins_control_sequence(char introducer);
 
 // What one whole key (as key_length splits them) is: Enter as CR or LF, Backspace (DEL or
 // BS), a key that types nothing (any escape sequence), or a character: a byte below 128

@@ -1,5 +1,9 @@
 #include "host/posix_signals.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 
 namespace relevel {
@@ -13,6 +17,7 @@ std::atomic<unsigned> console_events{0};     // one bit per signal number
 std::atomic<int> first_terminating{0};       // the first terminating signal not yet taken
 std::atomic<int> guarded_fd{-1};             // the terminal to put back, or -1
 termios guarded_settings{};                  // written only while guarded_fd is -1
+std::atomic<int> guarded_output{-1};         // where the attributes are reset, or -1
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -33,9 +38,19 @@ extern "C" void note_terminating(int signal) {
 
 extern "C" void note_console_event(int signal) { console_events.fetch_or(bit(signal)); }
 
-// Puts the terminal back, then lets the signal end the process as it would have: the
-// default action, taken as soon as this handler returns, so the status stays 128 + n.
+// Puts the terminal back, its attributes and its settings, then lets the signal end the
+// process as it would have: the default action, taken as soon as this handler returns,
+// so the status stays 128 + n. Runs on the alternate stack, so a stack overflow comes
+// here too; never waits: output that takes nothing now (Ctrl-S) keeps its attributes.
 extern "C" void end_with_terminal_restored(int signal) {
+    const int output = guarded_output.load();
+    if (output >= 0) {
+        static constexpr char reset[] = "\x1b[0m";
+        pollfd p{output, POLLOUT, 0};
+        if (poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0) {
+            [[maybe_unused]] const ssize_t n = write(output, reset, sizeof reset - 1);
+        }
+    }
     const int fd = guarded_fd.load();
     if (fd >= 0) tcsetattr(fd, TCSANOW, &guarded_settings);
     struct sigaction default_action {};
@@ -50,15 +65,26 @@ bool take(unsigned bits) { return (console_events.fetch_and(~bits) & bits) != 0;
 }  // namespace
 
 PosixSignals::PosixSignals() {
-    auto install = [this](int signal, void (*handler)(int), bool block_all) {
+    // Room for the handler and for the frame the kernel puts there (larger on machines
+    // with wide vector registers, which SIGSTKSZ accounts for).
+    const std::size_t size = std::max<std::size_t>(64 * 1024, static_cast<std::size_t>(SIGSTKSZ));
+    alternate_stack_ = std::make_unique<char[]>(size);
+    stack_t stack{};
+    stack.ss_sp = alternate_stack_.get();
+    stack.ss_size = size;
+    stack_installed_ = sigaltstack(&stack, &previous_stack_) == 0;
+
+    auto install = [this](int signal, void (*handler)(int), bool fatal_signal) {
         struct sigaction action {};
         action.sa_handler = handler;
-        if (block_all) {
+        if (fatal_signal) {
             sigfillset(&action.sa_mask);
         } else {
             sigemptyset(&action.sa_mask);
         }
-        action.sa_flags = 0;  // no SA_RESTART: blocking calls return EINTR
+        // No SA_RESTART: blocking calls return EINTR. The ends of the process run on the
+        // alternate stack, which is there when the program's own has overflowed.
+        action.sa_flags = fatal_signal ? SA_ONSTACK : 0;
         if (sigaction(signal, &action, &previous_[signal]) != 0) return;
         installed_[signal] = true;
         if (previous_[signal].sa_handler == SIG_IGN) {
@@ -80,8 +106,10 @@ PosixSignals::PosixSignals() {
 
 PosixSignals::~PosixSignals() {
     release_terminal();
+    release_output();
     for (int signal = 1; signal < NSIG; ++signal)
         if (installed_[signal]) sigaction(signal, &previous_[signal], nullptr);
+    if (stack_installed_) sigaltstack(&previous_stack_, nullptr);
 }
 
 int PosixSignals::take_pending() {
@@ -112,5 +140,9 @@ void PosixSignals::guard_terminal(int fd, const termios& settings) {
 }
 
 void PosixSignals::release_terminal() { guarded_fd.store(-1); }
+
+void PosixSignals::guard_output(int fd) { guarded_output.store(fd); }
+
+void PosixSignals::release_output() { guarded_output.store(-1); }
 
 }  // namespace relevel

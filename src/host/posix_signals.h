@@ -9,10 +9,14 @@
 // as a write (a run-time error) and the run still ends through its orderly end.
 //
 // Every other signal that would end the process (SIGALRM, SIGUSR1, SIGSEGV, SIGABRT, the
-// real-time signals, ...) still ends it, with the status that signal gives, but first puts
-// back the terminal settings the console has guarded (guard_terminal).
+// real-time signals, ...) still ends it, with the status that signal gives, but first
+// resets the attributes (colours) of the output the console has drawn on (guard_output)
+// and puts back the terminal settings it has guarded (guard_terminal). Those handlers run
+// on an alternate signal stack, so that a stack overflow (SIGSEGV) puts them back too.
 #include <signal.h>
 #include <termios.h>
+
+#include <memory>
 
 #include "platform/signals.h"
 
@@ -49,11 +53,19 @@ public:
     void guard_terminal(int fd, const termios& settings);
     // Ends guard_terminal: the terminal's settings are the program's own business again.
     void release_terminal();
+    // From now on a signal that ends the process first sends fd the default attributes
+    // (SGR 0), when fd takes them at once.
+    void guard_output(int fd);
+    // Ends guard_output.
+    void release_output();
 
 private:
     bool ending_ = false;
     struct sigaction previous_[NSIG];
     bool installed_[NSIG] = {};
+    std::unique_ptr<char[]> alternate_stack_;
+    stack_t previous_stack_{};
+    bool stack_installed_ = false;
 };
 
 }  // namespace relevel

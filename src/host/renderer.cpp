@@ -1,7 +1,5 @@
 #include "host/renderer.h"
 
-#include "terminal_screen/cp437.h"
-
 namespace relevel {
 
 namespace {
@@ -14,8 +12,9 @@ void append_number(std::string& out, int n) { out += std::to_string(n); }
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(OutputSink& sink, bool monochrome, bool utf8)
-    : sink_(sink), monochrome_(monochrome), utf8_(utf8) {}
+TerminalRenderer::TerminalRenderer(OutputSink& sink, bool monochrome,
+                                   const OutputCharset& charset)
+    : sink_(sink), monochrome_(monochrome), charset_(charset) {}
 
 void TerminalRenderer::invalidate() {
     shown_known_ = false;
@@ -53,14 +52,6 @@ void TerminalRenderer::append_pair(std::string& out, const Cell& cell) {
     pair_background_ = cell.background;
 }
 
-void TerminalRenderer::append_glyph(std::string& out, uint8_t ch) const {
-    if (utf8_) {
-        append_utf8(out, cp437_to_unicode(ch));
-    } else {
-        out += cp437_to_ascii(ch);
-    }
-}
-
 void TerminalRenderer::render(const ShadowScreen& screen) {
     std::string out;
     if (!shown_known_) {
@@ -87,7 +78,7 @@ void TerminalRenderer::render(const ShadowScreen& screen) {
                 }
             }
             append_pair(out, cell);
-            append_glyph(out, cell.ch);
+            out += charset_.glyph(cell.ch);
             shown = cell;
             cursor_row_ = row;
             cursor_column_ = column + 1;

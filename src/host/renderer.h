@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "host/output_charset.h"
 #include "host/output_sink.h"
 #include "terminal_screen/shadow_screen.h"
 
@@ -14,8 +15,9 @@ namespace relevel {
 class TerminalRenderer {
 public:
     // monochrome: attributes only (normal, bold, blink, reverse), no colour codes.
-    // utf8: glyphs as UTF-8; otherwise as printable ASCII stand-ins.
-    TerminalRenderer(OutputSink& sink, bool monochrome, bool utf8);
+    // charset: the glyphs as its glyph() gives them (UTF-8, the locale's own bytes or
+    // ASCII stand-ins); it must outlive the renderer.
+    TerminalRenderer(OutputSink& sink, bool monochrome, const OutputCharset& charset);
 
     // Sends every cell that differs from the last frame, then the cursor position.
     // The first frame, and the first after invalidate(), paints all 2000 cells.
@@ -32,12 +34,11 @@ public:
 
 private:
     void append_pair(std::string& out, const Cell& cell);
-    void append_glyph(std::string& out, uint8_t ch) const;
     void emit(const std::string& out);
 
     OutputSink& sink_;
     bool monochrome_;
-    bool utf8_;
+    const OutputCharset& charset_;
     std::array<Cell, screen_rows * screen_columns> shown_{};
     bool shown_known_ = false;
     // The terminal's attributes and cursor as the last bytes left them.

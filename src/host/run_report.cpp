@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/output_sink.h"
+#include "launch/host_start.h"
 #include "platform/run_time_error.h"
 
 namespace relevel {
@@ -19,7 +20,7 @@ void write_run_report(const RunState& state, const HostDos& dos) {
                 terminal ? std::optional<std::chrono::milliseconds>(std::chrono::seconds(1))
                          : std::nullopt);
     try {
-        sink.write(run_report_line(state, dos) + "\n");
+        sink.write(host_output_text(run_report_line(state, dos) + "\n"));
     } catch (const RunTimeError&) {
         // Standard error cannot be written: there is nowhere else to say it.
     }

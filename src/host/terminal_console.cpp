@@ -1,9 +1,12 @@
 #include "host/terminal_console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 #include "host/key_input.h"
@@ -25,9 +28,17 @@ TerminalConsole::TerminalConsole(PosixSignals& signals, bool monochrome,
                                  std::string_view codeset, int input_fd, int output_fd)
     : signals_(signals),
       input_fd_(input_fd),
+      output_fd_(output_fd),
       charset_(codeset),
+      shown_charset_(codeset),
       sink_(output_fd, &signals),
-      renderer_(sink_, monochrome, charset_.is_utf8()) {
+      renderer_(sink_, monochrome, shown_charset_) {
+    // Input that is closed or open for writing only is no input at all: it has ended.
+    const int access = fcntl(input_fd_, F_GETFL);
+    if (access == -1 || (access & O_ACCMODE) == O_WRONLY) {
+        input_ended_ = true;
+        return;
+    }
     is_terminal_ = isatty(input_fd_) == 1 && tcgetattr(input_fd_, &saved_) == 0;
     enter_raw_mode();
 }
@@ -73,11 +84,14 @@ void TerminalConsole::restore() noexcept {
     } catch (...) {
         // The terminal cannot be written; its settings are still put back.
     }
+    signals_.release_output();
     leave_raw_mode();
 }
 
 void TerminalConsole::frame() {
     if (handed_back_) return;
+    // From the first frame on, a signal that ends the process resets the colours too.
+    signals_.guard_output(output_fd_);
     renderer_.render(screen_);
     framed();
 }
@@ -107,6 +121,7 @@ void TerminalConsole::hand_back() {
     } catch (const RunTimeError&) {
     }
     renderer_.invalidate();
+    signals_.release_output();
     leave_raw_mode();
     handed_back_ = true;
 }
@@ -146,9 +161,13 @@ TerminalConsole::ReadResult TerminalConsole::read_more(int timeout_ms) {
         throw RunTimeError{runtime_err::device_io};
     }
     if (ready == 0) return ReadResult::timeout;
-    if (p.revents & POLLNVAL) throw RunTimeError{runtime_err::device_io};
     char buffer[4096];
-    ssize_t n = read(input_fd_, buffer, sizeof buffer);
+    ssize_t n = -1;
+    int error = EBADF;  // POLLNVAL: the descriptor is not open
+    if ((p.revents & POLLNVAL) == 0) {
+        n = read(input_fd_, buffer, sizeof buffer);
+        error = n < 0 ? errno : 0;
+    }
     if (n > 0) {
         // What was taken goes first; only the unfinished key at the end, if any, is kept.
         input_.erase(0, input_taken_);
@@ -156,12 +175,13 @@ TerminalConsole::ReadResult TerminalConsole::read_more(int timeout_ms) {
         input_.append(buffer, static_cast<std::size_t>(n));
         return ReadResult::data;
     }
-    int error = n == 0 ? 0 : errno;
     if (error == EINTR) return ReadResult::interrupted;
     if (error == EAGAIN || error == EWOULDBLOCK) return ReadResult::timeout;
-    if (n == 0 || error == EIO) {
+    // Input that cannot be read at all (not open for reading, a folder) has ended too.
+    if (n == 0 || error == EIO || error == EBADF || error == EINVAL || error == EISDIR) {
         if (!is_terminal_) return ReadResult::end;
-        // A terminal reads as ended only when it has hung up. The run ends as its SIGHUP
+        // A terminal reads as ended, or cannot be read, only when it has hung up (at the
+        // start one that cannot be read is taken as no input). The run ends as its SIGHUP
         // would end it, which may not have come yet (or at all); a line the operator had
         // not finished with Enter is never taken as an answer.
         honour_signals(signals_);
@@ -174,14 +194,37 @@ std::string_view TerminalConsole::pending_input() const {
     return std::string_view(input_).substr(input_taken_);
 }
 
+void TerminalConsole::expect_replies(std::chrono::milliseconds within) {
+    replies_due_until_ = std::chrono::steady_clock::now() + within;
+}
+
+std::size_t TerminalConsole::rest_of_key(bool wait) {
+    using std::chrono::steady_clock;
+    const auto began = steady_clock::now();
+    for (;;) {
+        const std::string_view pending = pending_input();
+        if (const std::size_t length = key_length(pending, charset_)) return length;
+        // While a reply may still come in parts, an escape sequence that has begun is
+        // waited for whole: its rest is never taken for typed keys.
+        int timeout_ms = rest_of_key_ms;
+        const auto now = steady_clock::now();
+        if (wait && pending[0] == '\x1b' && now < replies_due_until_) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(replies_due_until_ - now);
+            timeout_ms = std::max(rest_of_key_ms, static_cast<int>(left.count()));
+        }
+        const bool lone_escape = pending == "\x1b";
+        if (read_more(timeout_ms) != ReadResult::data) return pending_input().size();
+        // A key typed a while after Esc is a key of its own, not Alt and that key: only a
+        // reply goes on from an Esc that came that long before.
+        const bool late = steady_clock::now() - began > std::chrono::milliseconds(rest_of_key_ms);
+        if (lone_escape && late && !begins_control_sequence(pending_input()[1])) return 1;
+    }
+}
+
 std::string TerminalConsole::next_key(bool wait) {
     for (;;) {
         if (!pending_input().empty()) {
-            std::size_t length = key_length(pending_input(), charset_);
-            if (length == 0) {
-                if (read_more(rest_of_key_ms) == ReadResult::data) continue;
-                length = pending_input().size();  // what came is the whole key
-            }
+            const std::size_t length = rest_of_key(wait);
             std::string key(pending_input().substr(0, length));
             input_taken_ += length;
             return key;

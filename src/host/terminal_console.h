@@ -9,13 +9,16 @@
 // LineEditor), with signals kept so Ctrl-C raises SIGINT, and CR and LF as typed, so that
 // CR LF is one Enter; a hang-up ends the run as SIGHUP does. When the input is not a
 // terminal, lines are read from it as they come, end of input reads as an empty line and
-// key_pressed never takes input.
+// key_pressed never takes input. Input that is closed, open for writing only or cannot
+// be read at all is at its end from the start, as /dev/null is.
 #include <termios.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "host/output_charset.h"
 #include "host/output_sink.h"
 #include "host/posix_signals.h"
 #include "host/renderer.h"
@@ -30,8 +33,9 @@ public:
     // Takes the terminal on input_fd (its settings are saved and restored by restore())
     // and writes to output_fd. monochrome: attributes only, no colour codes. codeset: the
     // locale's character set (see locale_codeset); under UTF-8 the glyphs are shown and
-    // typed as UTF-8, under any other set ASCII stand-ins are shown and typed text is
-    // converted from that set. The first frame paints the whole screen.
+    // typed as UTF-8, under any other set they are shown in that set where it has them
+    // (ASCII stand-ins where not) and typed text is converted from it. The first frame
+    // paints the whole screen.
     TerminalConsole(PosixSignals& signals, bool monochrome, std::string_view codeset,
                     int input_fd = 0, int output_fd = 1);
     // Restores the terminal (see restore()).
@@ -40,12 +44,13 @@ public:
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
     // Edits the line as LineEditor does, ringing the bell for a refused key. Escape
-    // sequences (cursor and function keys) type nothing. A terminal that hangs up ends the
-    // run as SIGHUP does (SignalEnd). Input that is not a terminal is taken as it comes,
-    // as LineEditor::take_piped takes it (past the field end without echo, up to the
-    // longest piped line; the rest of a longer line is dropped), and ends the line as it
-    // stands when it runs out.
+    // sequences (cursor and function keys, the terminal's reports) type nothing. A
+    // terminal that hangs up ends the run as SIGHUP does (SignalEnd). Input that is not a
+    // terminal is taken as it comes, as LineEditor::take_piped takes it (past the field
+    // end without echo; a line longer than the longest piped line ends as too long and the
+    // rest of it is dropped), and ends the line as it stands when it runs out.
     std::string read_line() override;
+    LineFault line_fault() const override { return editor_.fault(); }
     // Takes one key: a byte, a typed character or a whole escape sequence.
     bool key_pressed() override;
     void bell() override;
@@ -59,6 +64,13 @@ public:
     // nothing. Safe to call more than once and never throws; the main program calls it on
     // every way out, the destructor once more.
     void restore() noexcept;
+
+    // The terminal may still answer requests sent to it before the console began (the
+    // window-size control): for `within` from now, an escape sequence that has begun in a
+    // typed line is waited for whole, so that a reply that comes in parts never types
+    // anything. A whole reply, at any time, is a key that types nothing; keys typed ahead
+    // stay typed.
+    void expect_replies(std::chrono::milliseconds within);
 
     const TerminalRenderer& renderer() const { return renderer_; }
 
@@ -77,6 +89,9 @@ private:
     void leave_raw_mode();
     ReadResult read_more(int timeout_ms);
     std::string_view pending_input() const;
+    // The length of the key that begins the pending input, waiting for the rest of it
+    // when it has not all come (only a little, unless a reply is due and `wait`).
+    std::size_t rest_of_key(bool wait);
     // The next key from the terminal: waits for one when `wait`, otherwise takes only
     // what has already arrived (empty when there is none).
     std::string next_key(bool wait);
@@ -85,7 +100,9 @@ private:
 
     PosixSignals& signals_;
     int input_fd_;
-    TypedCharset charset_;
+    int output_fd_;
+    TypedCharset charset_;         // of the keys typed
+    OutputCharset shown_charset_;  // of the glyphs shown
     FdSink sink_;
     TerminalRenderer renderer_;
     LineEditor editor_{screen_};
@@ -97,6 +114,7 @@ private:
     bool input_ended_ = false;  // input that is not a terminal has run out
     std::string input_;         // bytes read and not yet taken, from input_taken_ on
     std::size_t input_taken_ = 0;
+    std::chrono::steady_clock::time_point replies_due_until_{};
 };
 
 }  // namespace relevel

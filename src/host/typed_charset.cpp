@@ -1,22 +1,13 @@
 #include "host/typed_charset.h"
 
-#include <langinfo.h>
-
-#include <cerrno>
-
 #include "terminal_screen/cp437.h"
 
 namespace relevel {
 
 namespace {
 
-const iconv_t no_conversion = reinterpret_cast<iconv_t>(-1);
 // No character set that iconv speaks has longer characters than this.
 constexpr std::size_t longest_character = 4;
-
-bool names_utf8(std::string_view codeset) {
-    return codeset == "UTF-8" || codeset == "utf8" || codeset == "utf-8" || codeset == "UTF8";
-}
 
 }  // namespace
 
@@ -26,21 +17,6 @@ TypedCharset::TypedCharset(std::string_view codeset) : utf8_(names_utf8(codeset)
 
 TypedCharset::~TypedCharset() {
     if (to_utf8_ != no_conversion) iconv_close(to_utf8_);
-}
-
-TypedCharset::Conversion TypedCharset::convert(std::string_view bytes, std::string& out) {
-    if (to_utf8_ == no_conversion) return Conversion::invalid;
-    iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
-    char buffer[16];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t in_left = bytes.size();
-    char* to = buffer;
-    std::size_t to_left = sizeof buffer;
-    const std::size_t rc = iconv(to_utf8_, &in, &in_left, &to, &to_left);
-    if (rc == static_cast<std::size_t>(-1)) return errno == EINVAL ? Conversion::incomplete
-                                                                   : Conversion::invalid;
-    out.assign(buffer, static_cast<std::size_t>(to - buffer));
-    return Conversion::done;
 }
 
 std::size_t TypedCharset::character_length(std::string_view input) {
@@ -57,7 +33,7 @@ std::size_t TypedCharset::character_length(std::string_view input) {
     std::string ignored;
     for (std::size_t n = 1; n <= longest_character; ++n) {
         if (n > input.size()) return 0;
-        switch (convert(input.substr(0, n), ignored)) {
+        switch (convert_character(to_utf8_, input.substr(0, n), ignored)) {
             case Conversion::done: return n;
             case Conversion::invalid: return 1;
             case Conversion::incomplete: break;
@@ -69,13 +45,9 @@ std::size_t TypedCharset::character_length(std::string_view input) {
 std::optional<uint8_t> TypedCharset::to_cp437(std::string_view character) {
     if (utf8_) return utf8_to_cp437(character);
     std::string utf8;
-    if (convert(character, utf8) != Conversion::done) return std::nullopt;
+    if (convert_character(to_utf8_, character, utf8) != Conversion::done) return std::nullopt;
     return utf8_to_cp437(utf8);
 }
 
-std::string locale_codeset() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr ? codeset : "";
-}
 
 }  // namespace relevel

@@ -2,13 +2,13 @@
 // The character set that typed text arrives in: UTF-8, or the locale's own character set
 // (ISO-8859-1, KOI8-R, ...), which is converted with iconv. Either way a typed character
 // ends up as the same CP437 byte: Ö is 0x99 whether it came as UTF-8 or as Latin-1.
-#include <iconv.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "host/locale_charset.h"
 
 namespace relevel {
 
@@ -30,15 +30,8 @@ public:
     std::optional<uint8_t> to_cp437(std::string_view character);
 
 private:
-    enum class Conversion { done, incomplete, invalid };
-    // Converts all of `bytes` to UTF-8 in `out`, from a fresh conversion state.
-    Conversion convert(std::string_view bytes, std::string& out);
-
     bool utf8_;
-    iconv_t to_utf8_ = reinterpret_cast<iconv_t>(-1);
+    iconv_t to_utf8_ = no_conversion;
 };
-
-// The character set of the locale in force (after setlocale(LC_ALL, "")).
-std::string locale_codeset();
 
 }  // namespace relevel

@@ -88,6 +88,12 @@ uint16_t DosCore::host_call(uint16_t operation_code, Call call) {
 DosResult DosCore::failed(uint16_t dos_error_code, const std::string& path, long host_error) {
     notes_.host_path = path;
     notes_.host_error = host_error;
+    // A write-protected medium is a device-level failure whose critical-error code is 0
+    // whatever the operation.
+    notes_.write_protected =
+        errors_.is_device_error(host_error) &&
+        errors_.critical_code(host_error, critical_err::general_failure) ==
+            critical_err::write_protect;
     return dos_error(dos_error_code);
 }
 
@@ -117,6 +123,8 @@ DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
     notes_.name_found = resolved.error == 0;
     notes_.host_path = resolved.path;
     notes_.host_error = 0;
+    note_twins(resolved.twins);
+    notes_.write_protected = false;
     if (resolved.error != 0) return dos_error(resolved.error);
     const std::string& path = resolved.path;
 
@@ -320,10 +328,11 @@ void DosCore::set_transfer_area(FindArea* area) {
 
 DosResult DosCore::find_first(std::string_view name, uint16_t attribute) {
     std::vector<FoundEntry> found;
-    auto lister = [&](const std::string& dir, std::string_view pattern) {
+    auto lister = [&](const std::string& dir, std::string_view pattern,
+                      std::vector<std::string>& twins) {
         found.clear();
         std::vector<std::string> paths;
-        for (const std::string& entry_name : names_.matching_names(dir, pattern)) {
+        for (const std::string& entry_name : names_.matching_names(dir, pattern, &twins)) {
             std::string path = join_host_path(dir, entry_name);
             HostFiles::Entry entry;
             if (host_->entry(path, entry) != 0) continue;
@@ -345,6 +354,7 @@ DosResult DosCore::find_first(std::string_view name, uint16_t attribute) {
     notes_.dos_name = asciiz(name);
     notes_.name_found = listing.error == 0;
     notes_.host_path = listing.paths.empty() ? std::string() : listing.paths.front();
+    note_twins(listing.twins);
     if (listing.error != 0) {
         searches_.forget(transfer_area_);
         return dos_error(listing.error);
@@ -363,12 +373,30 @@ void DosCore::close_all_files() {
     // The platform itself holds no files open; the program's handles are its own to close.
 }
 
+void DosCore::note_twins(const std::vector<std::string>& twins) {
+    notes_.rivals = twins;
+    notes_.rivals_drive = 0;
+}
+
+bool DosCore::file_has_other_names(std::string_view name) {
+    const Resolved resolved = settled_.resolve(names_, name);
+    notes_.dos_name = asciiz(name);
+    notes_.name_found = resolved.error == 0;
+    notes_.host_path = resolved.path;
+    notes_.other_names = 0;
+    if (resolved.error != 0) return false;
+    const std::optional<DirectoryAccess::Identity> id = names_.identity(resolved.path);
+    if (id && id->links > 1) notes_.other_names = id->links - 1;
+    return notes_.other_names > 0;
+}
+
 bool DosCore::name_has_rivals(std::string_view name, char& drive) {
     const DosNameRules::Candidates found = names_.candidates(name);
     settled_.note(name, found);
     notes_.dos_name = asciiz(name);
     notes_.name_found = !found.paths.empty();
-    notes_.rivals.clear();
+    // Fewer than two: the notes keep the twins, if any, that kept the search before from
+    // finding the name.
     if (found.paths.size() < 2) return false;
     notes_.rivals = found.paths;
     notes_.rivals_drive = found.drive;

@@ -31,6 +31,8 @@
 // - A name whose rivals query found exactly one file means that file from then on: a later
 //   open of the same name opens it, or fails with 2 when it is gone, even if a file that
 //   would be found first has appeared meanwhile (a backup unpacked during the dialogue).
+// - The query of other names asks the host how many names (hard links) the file a name
+//   leads to has: a change to it is a change to each.
 // - Find matches DOS wildcards in the last component. Search attribute bits 1 (hidden),
 //   2 (system) and 4 (directory) admit those entries; plain files always match; `.` and
 //   `..` never do. The name field is cut to 12 bytes.
@@ -87,6 +89,7 @@ public:
     void set_critical_vector(CriticalErrorHandler* handler) override;
     void close_all_files() override;
     bool name_has_rivals(std::string_view name, char& drive) override;
+    bool file_has_other_names(std::string_view name) override;
 
     const DosNameRules& names() const override { return names_; }
     const DosNotes& notes() const override { return notes_; }
@@ -124,6 +127,9 @@ private:
     // Gives the DOS error of a failed call on path, noting path and the host error for the
     // line after the run.
     DosResult failed(uint16_t dos_error_code, const std::string& path, long host_error);
+    // Notes the letter-case twins that kept a name from resolving (none when it did) as
+    // the files it could mean.
+    void note_twins(const std::vector<std::string>& twins);
 
     DosNameRules names_;
     std::unique_ptr<HostFiles> host_;

@@ -92,6 +92,32 @@ void add_once(std::vector<std::string>& paths, std::string path) {
         paths.push_back(std::move(path));
 }
 
+// Host files told apart by what they are: by identity where the host gives one, else by
+// path.
+class DistinctFiles {
+public:
+    explicit DistinctFiles(const DosNameRules& names) : names_(names) {}
+    // Adds the file of path; true when it is another file than any added before.
+    bool add(const std::string& path) {
+        const std::optional<DirectoryAccess::Identity> id = names_.identity(path);
+        for (const Seen& seen : seen_) {
+            if (id && seen.id ? id->same_file(*seen.id) : !id && !seen.id && path == seen.path)
+                return false;
+        }
+        seen_.push_back({id, path});
+        return true;
+    }
+    std::size_t count() const { return seen_.size(); }
+
+private:
+    struct Seen {
+        std::optional<DirectoryAccess::Identity> id;
+        std::string path;
+    };
+    const DosNameRules& names_;
+    std::vector<Seen> seen_;
+};
+
 }  // namespace
 
 DosName parse_dos_name(std::string_view name) {
@@ -103,12 +129,28 @@ DosName parse_dos_name(std::string_view name) {
         name.remove_prefix(2);
     }
     parsed.rooted = !name.empty() && is_separator(name[0]);
+    std::vector<std::string>& components = parsed.components;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = start;
         while (end < name.size() && !is_separator(name[end])) ++end;
-        if (end > start) parsed.components.emplace_back(name.substr(start, end - start));
+        std::string_view component = name.substr(start, end - start);
         start = end + 1;
+        if (component.empty() || component == ".") continue;
+        if (component == "..") {
+            // By the text, as DOS takes it: back over the component before; at the root
+            // of a rooted name, nowhere; at the start of a relative one, up from the
+            // current directory (walk).
+            if (!components.empty() && components.back() != "..") {
+                components.pop_back();
+            } else if (!parsed.rooted) {
+                components.emplace_back(component);
+            }
+            continue;
+        }
+        // One dot, the last character: an empty extension.
+        if (component.find('.') == component.size() - 1) component.remove_suffix(1);
+        components.emplace_back(component);
     }
     return parsed;
 }
@@ -157,6 +199,7 @@ struct DosNameRules::Walk {
     bool every_match = false;
     bool any_root = false;      // some root was a directory
     std::size_t reached = 0;    // the most directory components any attempt got through
+    std::vector<std::string> twins;  // letter-case twins no directory component took
 };
 
 DosNameRules::DosNameRules(std::string current_dir, std::map<char, std::string> drive_roots,
@@ -202,7 +245,8 @@ std::vector<std::string> DosNameRules::roots_for(const DosName& name) const {
 }
 
 std::vector<std::string> DosNameRules::matching_entries(const std::string& dir,
-                                                        std::string_view spelling) const {
+                                                        std::string_view spelling, bool every,
+                                                        std::vector<std::string>& twins) const {
     std::vector<std::string> matches;
     std::optional<std::vector<std::string>> names = access_->list(dir);
     if (!names) {
@@ -220,23 +264,30 @@ std::vector<std::string> DosNameRules::matching_entries(const std::string& dir,
         }
     }
     std::sort(matches.begin(), matches.end());
+    if (!every && matches.size() > 1) {
+        // Twins: DOS could mean any of them.
+        for (const std::string& twin : matches) twins.push_back(join_host_path(dir, twin));
+        matches.clear();
+    }
     if (exact) matches.insert(matches.begin(), std::string(spelling));
     return matches;
 }
 
 std::vector<std::string> DosNameRules::matching_names(const std::string& dir,
-                                                      std::string_view pattern) const {
+                                                      std::string_view pattern,
+                                                      std::vector<std::string>* twins) const {
     const std::vector<std::string> spellings = spellings_of(pattern);
     std::vector<std::string> out;
-    std::optional<std::vector<std::string>> names = access_->list(dir);
-    if (!names) {
-        if (has_wildcards(pattern)) return out;
+    if (!has_wildcards(pattern)) {
+        std::vector<std::string> met;
         for (const std::string& s : spellings) {
-            if (access_->kind(join_host_path(dir, s)) != DirectoryAccess::Kind::missing)
-                out.push_back(s);
+            for (std::string& entry : matching_entries(dir, s, false, twins ? *twins : met))
+                add_once(out, std::move(entry));
         }
         return out;
     }
+    std::optional<std::vector<std::string>> names = access_->list(dir);
+    if (!names) return out;
     for (const std::string& entry : *names) {
         if (std::any_of(spellings.begin(), spellings.end(),
                         [&](const std::string& s) { return dos_wildcard_match(s, entry); }))
@@ -249,14 +300,10 @@ bool DosNameRules::walk(Walk& w, const std::string& dir, std::size_t i) const {
     w.reached = std::max(w.reached, i);
     if (i == w.dirs.size()) return w.leaf(dir);
     const std::string& comp = w.dirs[i];
-    if (comp == ".") return walk(w, dir, i + 1);
-    if (comp == "..") {
-        if (dir.size() <= w.floor.size()) return false;
-        return walk(w, parent_of(dir), i + 1);
-    }
+    if (comp == "..") return walk(w, dir.size() <= w.floor.size() ? dir : parent_of(dir), i + 1);
     bool took = false;
     for (const std::string& spelling : spellings_of(comp)) {
-        for (const std::string& entry : matching_entries(dir, spelling)) {
+        for (const std::string& entry : matching_entries(dir, spelling, w.every_match, w.twins)) {
             std::string path = join_host_path(dir, entry);
             if (access_->kind(path) == DirectoryAccess::Kind::directory && walk(w, path, i + 1)) {
                 took = true;
@@ -292,7 +339,7 @@ Resolved DosNameRules::resolve(std::string_view dos_name) const {
     Walk w;
     w.dirs = name.components;
     const std::string last = w.dirs.back();
-    const bool last_is_dir_step = last == "." || last == "..";
+    const bool last_is_dir_step = last == "..";
     if (!last_is_dir_step) w.dirs.pop_back();
 
     std::string found;
@@ -302,7 +349,7 @@ Resolved DosNameRules::resolve(std::string_view dos_name) const {
             return true;
         }
         for (const std::string& spelling : spellings_of(last)) {
-            std::vector<std::string> matches = matching_entries(dir, spelling);
+            std::vector<std::string> matches = matching_entries(dir, spelling, false, w.twins);
             if (!matches.empty()) {
                 found = join_host_path(dir, matches.front());
                 return true;
@@ -312,54 +359,73 @@ Resolved DosNameRules::resolve(std::string_view dos_name) const {
     };
     walk_roots(w, name, roots);
     if (!found.empty()) return {found, 0};
-    if (w.any_root && w.reached == w.dirs.size() && !last_is_dir_step) {
-        return {"", dos_err::file_not_found};
-    }
-    return {"", dos_err::path_not_found};
+    const uint16_t error = w.any_root && w.reached == w.dirs.size() && !last_is_dir_step
+                               ? dos_err::file_not_found
+                               : dos_err::path_not_found;
+    return {"", error, std::move(w.twins)};
 }
 
-DosNameRules::Candidates DosNameRules::candidates(std::string_view dos_name) const {
-    Candidates result;
-    DosName name = parse_dos_name(dos_name);
-    std::vector<std::string> roots = roots_for(name);
-    if (roots.empty() || name.components.empty()) return result;
-
+std::vector<std::string> DosNameRules::entries_under(const DosName& name,
+                                                     const std::string& root) const {
     Walk w;
     w.every_match = true;
     w.dirs = name.components;
     const std::string last = w.dirs.back();
-    const bool last_is_dir_step = last == "." || last == "..";
+    const bool last_is_dir_step = last == "..";
     if (!last_is_dir_step) w.dirs.pop_back();
+    std::vector<std::string> paths;
     // Every entry the name's last component meets in dir: each spelling, and each name
     // that differs from it only in letter case, which a DOS emulator may take instead.
-    auto entries_in = [&](const std::string& dir) {
-        std::vector<std::string> paths;
-        if (last_is_dir_step) {
-            paths.push_back(dir);
-            return paths;
-        }
-        for (const std::string& spelling : spellings_of(last)) {
-            for (const std::string& match : matching_entries(dir, spelling))
-                paths.push_back(join_host_path(dir, match));
-        }
-        return paths;
-    };
-    std::size_t found_here = 0;  // under the root being walked
     w.leaf = [&](const std::string& dir) {
-        std::vector<std::string> paths = entries_in(dir);
-        found_here += paths.size();
-        for (std::string& p : paths) add_once(result.paths, std::move(p));
-        return !paths.empty();
+        if (last_is_dir_step) {
+            add_once(paths, dir);
+            return true;
+        }
+        bool any = false;
+        for (const std::string& spelling : spellings_of(last)) {
+            for (const std::string& match : matching_entries(dir, spelling, true, w.twins)) {
+                add_once(paths, join_host_path(dir, match));
+                any = true;
+            }
+        }
+        return any;
     };
-    bool spelling_rivals = false;  // two entries under one root: no mapping settles them
-    for (const std::string& root : roots) {
-        found_here = 0;
-        walk_roots(w, name, {root});
-        spelling_rivals = spelling_rivals || found_here > 1;
-    }
-    // A guessed root has a rival in a user file of the current directory's own.
-    if (root_is_guessed(name) && !result.paths.empty() && !last_is_dir_step) {
-        for (std::string& p : entries_in(current_dir_)) add_once(result.paths, std::move(p));
+    walk_roots(w, name, {root});
+    return paths;
+}
+
+DosNameRules::Candidates DosNameRules::candidates(std::string_view dos_name) const {
+    Candidates result;
+    const DosName name = parse_dos_name(dos_name);
+    std::vector<std::string> roots = roots_for(name);
+    if (roots.empty() || name.components.empty()) return result;
+
+    DistinctFiles files(*this);
+    // Takes the entries of one walk; true when they are two files or more: no mapping
+    // settles those.
+    auto take = [&](const std::vector<std::string>& paths) {
+        DistinctFiles here(*this);
+        for (const std::string& p : paths) {
+            if (files.add(p)) result.paths.push_back(p);
+            here.add(p);
+        }
+        return here.count() > 1;
+    };
+    bool spelling_rivals = false;
+    for (const std::string& root : roots)
+        spelling_rivals = take(entries_under(name, root)) || spelling_rivals;
+
+    // The trailing parts of a rooted name under the current directory, the shortest first.
+    const std::vector<std::string>& parts = name.components;
+    if (name.rooted && !result.paths.empty()) {
+        const bool guessed = root_is_guessed(name);
+        for (std::size_t first = parts.size() - 1; first >= 1; --first) {
+            DosName part;
+            part.components.assign(parts.begin() + static_cast<std::ptrdiff_t>(first), parts.end());
+            const std::vector<std::string> found = entries_under(part, current_dir_);
+            spelling_rivals = take(found) || spelling_rivals;
+            if (!guessed && !found.empty()) break;
+        }
     }
     if (!spelling_rivals) {
         const char drive = name.drive != 0 ? name.drive : current_drive_;
@@ -381,13 +447,14 @@ DosNameRules::Listing DosNameRules::list(std::string_view dos_name, const Lister
     }
     Listing listing;
     w.leaf = [&](const std::string& dir) {
-        listing.paths = lister(dir, last);
+        listing.paths = lister(dir, last, w.twins);
         return !listing.paths.empty();
     };
     walk_roots(w, name, roots);
     if (!listing.paths.empty()) return listing;
     listing.error = w.any_root && w.reached == w.dirs.size() ? dos_err::no_more_files
                                                              : dos_err::path_not_found;
+    listing.twins = std::move(w.twins);
     return listing;
 }
 

@@ -5,18 +5,25 @@
 //
 // Rules:
 // - The name ends at its first NUL byte. `\` and `/` separate components; empty components
-//   (doubled or trailing separators) are skipped; `.` stays and `..` goes up; `..` at the
-//   root the name is resolved under is a missing directory. A drive that is not a letter
-//   is a missing path (3).
+//   (doubled or trailing separators) are skipped. `.` and `..` are taken by the text, as
+//   DOS takes them: `.` is dropped, `..` drops the component before it (which need not
+//   exist), and at the root of a rooted name it stays at the root. A relative name's
+//   leading `..` goes up from the current directory, and stays at the root of the current
+//   drive (the host's root when that is unmapped). A drive that is not a letter is a
+//   missing path (3).
+// - A component whose one dot is its last character has an empty extension: `WC30.` is
+//   `WC30`. Other dots and spaces stand as they are (`WC30..` matches no DOS name).
 // - A component longer than 8.3 (a base of more than 8 characters or an extension of
 //   more than 3) is also tried in the form DOS cuts it to: `WILDCAT30` is `WILDCAT3`,
-//   `ALLUSERS.DATX` is `ALLUSERS.DAT`. A component with two dots has no such form. Other
-//   components are matched as they stand: trailing dots or spaces are not stripped.
+//   `ALLUSERS.DATX` is `ALLUSERS.DAT`. A component with two dots has no such form.
 // - Each spelling of a component (as written, then its 8.3 form) is matched against the
-//   directory's entries without regard to ASCII letter case: an exact match first, then
-//   the others in byte order of their names. When the rest of the name does not resolve
-//   under one match, the next one is tried. A directory that can be searched but not
-//   listed lets each spelling through when an entry of exactly that name exists.
+//   directory's entries without regard to ASCII letter case. The entry of exactly that
+//   spelling is taken first; then one that differs from it only in letter case. Two or
+//   more of those, without the exact one, are twins that DOS cannot tell apart: none of
+//   them is taken, and a name that finds nothing else is not found. When the rest of the
+//   name does not resolve under one match, the next one is tried. A directory that can be
+//   searched but not listed lets each spelling through when an entry of exactly that name
+//   exists.
 // - Drive roots: a drive may be mapped to a host directory. The current drive is the
 //   mapped drive whose root holds the current directory (the deepest such root); when
 //   none does, the current drive is unmapped.
@@ -29,11 +36,15 @@
 //   resolves under that drive's root (DOS's current directory of a drive not yet visited).
 // - A name that does not resolve is not found: error 2 when only the last component is
 //   missing, 3 when a directory on the way is missing or is not a directory.
-// - A name has rivals when it could mean more than one host entry: under two of the
-//   guessed roots, under two spellings, through two entries of one directory whose names
-//   differ only in letter case (a DOS emulator need not take the exact one), or, for a
-//   guessed root, when the current directory holds an entry of the name's last component
-//   that is not the one chosen.
+// - A name has rivals when it could mean more than one host file; files are told apart by
+//   what they are (volume and file number), so a name and a symbolic link to it are one.
+//   Its candidates are the entries it leads to under every guessed root, every spelling
+//   and every letter case (a DOS emulator need not take the exact one); for a rooted name
+//   on a guessed root, also each trailing part of it (for `C:\WC30\DATA\ALLUSERS.DAT`,
+//   `DATA\ALLUSERS.DAT` and `ALLUSERS.DAT`) under the current directory: a copy of the
+//   BBS folder finds the live files by the guess. On a mapped drive the mapping decides,
+//   but the shortest trailing part found under the current directory must be the same
+//   file: a practice copy run with the mapping of the live drive.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,6 +68,22 @@ public:
     // What path names, following symbolic links: a directory, any other entry (file), or
     // nothing (missing).
     virtual Kind kind(const std::string& path) const = 0;
+
+    // What a file is, whatever its name: the volume (device) it lies on and its number
+    // there, which every name of one file shares, and how many names (hard links) it has.
+    struct Identity {
+        uint64_t volume = 0;
+        uint64_t index = 0;
+        unsigned long links = 1;
+        bool same_file(const Identity& other) const {
+            return volume == other.volume && index == other.index;
+        }
+    };
+    // The identity of the file path names, following symbolic links; nullopt when it
+    // cannot be looked at.
+    virtual std::optional<Identity> identity(const std::string& path) const = 0;
+    // path with every symbolic link on it followed; nullopt when it cannot be.
+    virtual std::optional<std::string> real_path(const std::string& path) const = 0;
 };
 
 struct DosName {
@@ -84,6 +111,8 @@ std::string join_host_path(const std::string& dir, std::string_view name);
 struct Resolved {
     std::string path;    // host path, when error is 0
     uint16_t error = 0;  // DOS error code: 2 or 3
+    // When not found: the letter-case twins that kept a component from resolving.
+    std::vector<std::string> twins = {};
 };
 
 class DosNameRules {
@@ -112,16 +141,29 @@ public:
     struct Listing {
         std::vector<std::string> paths;  // host paths of the matching entries
         uint16_t error = 0;
+        // When nothing matched: the letter-case twins that kept the name from resolving.
+        std::vector<std::string> twins = {};
     };
-    using Lister = std::function<std::vector<std::string>(const std::string& dir,
-                                                          std::string_view last)>;
+    // Gives the host paths of the entries of dir that last matches, adding to twins the
+    // letter-case twins (host paths) that a name without wildcards met there.
+    using Lister = std::function<std::vector<std::string>(
+        const std::string& dir, std::string_view last, std::vector<std::string>& twins)>;
     Listing list(std::string_view dos_name, const Lister& lister) const;
 
-    // The names in dir that a search pattern (either of its spellings) matches; in a
-    // directory that cannot be listed, a pattern without wildcards matches the entry of
-    // exactly its name when there is one.
-    std::vector<std::string> matching_names(const std::string& dir,
-                                            std::string_view pattern) const;
+    // The names in dir that a search pattern (either of its spellings) matches: with
+    // wildcards, every such name; without, the one a resolve takes (an exact name first),
+    // none for twins, whose host paths go to twins. In a directory that cannot be listed,
+    // a pattern without wildcards matches the entry of exactly its name when there is one.
+    std::vector<std::string> matching_names(const std::string& dir, std::string_view pattern,
+                                            std::vector<std::string>* twins = nullptr) const;
+
+    // What the host says of the file path names (DirectoryAccess).
+    std::optional<DirectoryAccess::Identity> identity(const std::string& path) const {
+        return access_->identity(path);
+    }
+    std::optional<std::string> real_path(const std::string& path) const {
+        return access_->real_path(path);
+    }
 
     const std::string& current_dir() const { return current_dir_; }
     char current_drive() const { return current_drive_; }
@@ -134,12 +176,15 @@ private:
     struct Walk;
 
     std::vector<std::string> roots_for(const DosName& name) const;
-    // The entries of dir that one spelling of a component matches, in the order tried.
-    std::vector<std::string> matching_entries(const std::string& dir,
-                                              std::string_view spelling) const;
+    // The entries of dir that one spelling of a component matches, in the order tried:
+    // every one (every), or those a resolve takes, with the twins it leaves added to twins.
+    std::vector<std::string> matching_entries(const std::string& dir, std::string_view spelling,
+                                              bool every, std::vector<std::string>& twins) const;
     bool walk(Walk& w, const std::string& dir, std::size_t i) const;
     // Walks dirs under each of roots in turn; leaf gets every directory reached.
     void walk_roots(Walk& w, const DosName& name, const std::vector<std::string>& roots) const;
+    // Every entry name could mean under root, in the order a resolve tries them.
+    std::vector<std::string> entries_under(const DosName& name, const std::string& root) const;
 
     std::string current_dir_;
     std::map<char, std::string> drive_roots_;

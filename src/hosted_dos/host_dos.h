@@ -17,8 +17,12 @@ struct DosNotes {
     bool name_found = false;    // whether that name led to an entry
     std::string host_path;      // the host file of the last failed call, or of that name
     long host_error = 0;        // the host error of the last failed host call; 0 when none
-    std::vector<std::string> rivals;  // the files the last rivals query found, when several
+    bool write_protected = false;     // that error was a write-protected medium
+    // The files the last rivals query found, when several, or the letter-case twins that
+    // kept the last open or search from finding its name.
+    std::vector<std::string> rivals;
     char rivals_drive = 0;            // the drive whose setting settles them, or 0
+    unsigned long other_names = 0;    // the other names (hard links) the last query found
     std::string written_path;   // the file last opened with write access
     unsigned long written_links = 0;  // how many names (hard links) that file has
     bool partial_write = false;       // the last write may have landed in part

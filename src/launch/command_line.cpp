@@ -1,16 +1,15 @@
 #include "launch/command_line.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "launch/host_start.h"
+#include "terminal_screen/cp437.h"
 
 namespace relevel {
 namespace {
 
-// WHAT 'ARG', for a usage error.
+// WHAT 'ARG', for a usage error; the argument as host text, so it cannot act on a terminal.
 std::string naming(std::string_view what, std::string_view arg) {
     std::string text(what);
-    text.append(" '").append(arg).append("'");
+    text.append(" '").append(host_text_to_utf8(arg)).append("'");
     return text;
 }
 
@@ -30,32 +29,31 @@ std::string version_text(std::string_view program) {
 }
 
 int write_stdout(std::string_view program, std::string_view text) {
-    errno = 0;
-    bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    written = std::fflush(stdout) == 0 && written;
-    if (written) return 0;
-    const int error = errno;
-    std::fprintf(stderr, "%.*s: cannot write to standard output: %s\n",
-                 static_cast<int>(program.size()), program.data(),
-                 error != 0 ? std::strerror(error) : "write error");
+    const long error = write_standard_output(host_output_text(text));
+    if (error == 0) return 0;
+    write_stderr(std::string(program) + ": cannot write to standard output: " +
+                 standard_output_error_text(error) + "\n");
     return usage_status;
 }
+
+void write_stderr(std::string_view text) { write_standard_error(host_output_text(text)); }
 
 int usage_error(std::string_view program, std::string_view message) {
-    const int n = static_cast<int>(program.size());
-    std::fprintf(stderr, "%.*s: %.*s\nTry '%.*s --help'.\n", n, program.data(),
-                 static_cast<int>(message.size()), message.data(), n, program.data());
+    const std::string name(program);
+    write_stderr(name + ": " + std::string(message) + "\nTry '" + name + " --help'.\n");
     return usage_status;
 }
 
-std::optional<int> handle_no_argument_command_line(std::string_view program, int argc,
-                                                   char** argv, std::string_view help) {
-    if (argc < 2) return std::nullopt;
-    const std::string_view arg = argv[1];
-    if (argc == 2 && is_help_option(arg)) return write_stdout(program, help);
-    if (argc == 2 && is_version_option(arg)) return write_stdout(program, version_text(program));
-    if (argc > 2 && (is_help_option(arg) || is_version_option(arg)))
-        return usage_error(program, naming("unexpected argument", argv[2]));
+std::optional<int> handle_no_argument_command_line(std::string_view program,
+                                                   const std::vector<std::string>& args,
+                                                   std::string_view help) {
+    if (args.size() < 2) return std::nullopt;
+    const std::string_view arg = args[1];
+    if (args.size() == 2 && is_help_option(arg)) return write_stdout(program, help);
+    if (args.size() == 2 && is_version_option(arg))
+        return write_stdout(program, version_text(program));
+    if (args.size() > 2 && (is_help_option(arg) || is_version_option(arg)))
+        return usage_error(program, naming("unexpected argument", args[2]));
     if (arg.starts_with("-") && arg != "-") return usage_error(program, naming("unknown option", arg));
     return usage_error(program, naming("unexpected argument", arg));
 }

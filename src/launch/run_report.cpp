@@ -27,7 +27,9 @@ std::string ecode_cause(uint16_t ecode, const HostDos& dos) {
         case 0x0100 | dos_err::sharing_violation:
         case 0x0100 | dos_err::lock_violation: return "locked by another program";
         case 0x0100 | dos_err::disk_full: return "disk full";
-        case 0x0100 | dos_err::fail_on_int24: return "device error";
+        // DOS meets a write-protected disk as a critical error (code 0), failed: 83.
+        case 0x0100 | dos_err::fail_on_int24:
+            return dos.notes().write_protected ? "write-protected medium" : "device error";
         case 0x0100 | dos_err::negative_seek: return "position beyond 4 GiB";
         default: break;
     }
@@ -66,14 +68,26 @@ std::string not_found_where(const HostDos& dos, std::string_view dos_name) {
 
 namespace {
 
+// A host file as the line names it: its path, and the file it leads to when a symbolic
+// link is on the way.
+std::string shown_file(const HostDos& dos, const std::string& path) {
+    std::string text = dos.shown_path(path);
+    const std::optional<std::string> real = dos.names().real_path(path);
+    if (real && *real != path) text += " (a link to " + dos.shown_path(*real) + ")";
+    return text;
+}
+
+// The other names of a file, and what they do with a change to it.
+std::string other_names_text(unsigned long others, const char* change) {
+    return counted(static_cast<long>(others), "other name (hard link), which ",
+                   "other names (hard links), which ") +
+           (others == 1 ? "shares" : "share") + change;
+}
+
 // What the records written so far mean for the other names of the file.
 std::string links_note(const DosNotes& notes) {
     if (notes.written_links < 2) return {};
-    const unsigned long others = notes.written_links - 1;
-    return "; the file has " +
-           counted(static_cast<long>(others), "other name (hard link), which shares",
-                   "other names (hard links), which share") +
-           " the change";
+    return "; the file has " + other_names_text(notes.written_links - 1, " the change");
 }
 
 // What a run that did not reach its summary had written.
@@ -99,7 +113,7 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
     if (!notes.rivals.empty()) {
         std::string text = name + " could be any of";
         for (std::size_t i = 0; i < notes.rivals.size(); ++i)
-            text += (i == 0 ? " " : ", ") + dos.shown_path(notes.rivals[i]);
+            text += (i == 0 ? " " : ", ") + shown_file(dos, notes.rivals[i]);
         if (notes.rivals_drive == 0)
             return text +
                    "; nothing changed -- DOS cannot tell their names apart; move all but one away";
@@ -114,8 +128,13 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
     if (!notes.name_found)
         return name + ": not found" + not_found_where(dos, notes.dos_name) +
                "; nothing changed";
+    if (notes.other_names > 0) {
+        return shown_file(dos, notes.host_path) + ": the file has " +
+               other_names_text(notes.other_names, " every change made to it") +
+               "; nothing changed -- make the copy with cp";
+    }
     if (!notes.written_path.empty() && !user_file_refusal(state).empty()) {
-        return dos.shown_path(notes.written_path) + ": " + user_file_refusal(state) +
+        return shown_file(dos, notes.written_path) + ": " + user_file_refusal(state) +
                "; nothing changed";
     }
     return "nothing changed: " + cp437_text_to_utf8(state.screen.message_line);
@@ -123,9 +142,11 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
 
 }  // namespace
 
-std::string run_report_line(const RunState& state, const HostDos& dos) {
+std::string signal_number_words(int signal) { return "signal " + std::to_string(signal); }
+
+std::string run_report_line(const RunState& state, const HostDos& dos, SignalWords ended_by) {
     const DosNotes& notes = dos.notes();
-    const std::string user_file = dos.shown_path(notes.written_path);
+    const std::string user_file = shown_file(dos, notes.written_path);
     std::string line = "relevel: ";
     if (state.exit_status == exit_status::converted) {
         if (state.modified_count == 0)
@@ -138,14 +159,14 @@ std::string run_report_line(const RunState& state, const HostDos& dos) {
     if (state.exit_status == exit_status::ended_before_pass)
         return line + ended_before_pass(state, dos);
     if (state.exit_status >= exit_status::signal_base) {
-        line += "ended by signal " + std::to_string(state.exit_status - exit_status::signal_base);
+        line += "ended by " + ended_by(state.exit_status - exit_status::signal_base);
         if (state.modified_count > 0) line += " at " + user_file;
         line += modified_before(state, notes);
         if (state.modified_count > 0) line += "; run relevel again with the same answers";
         return line;
     }
     if (state.ecode > 0) {
-        const std::string subject = !notes.host_path.empty() ? dos.shown_path(notes.host_path)
+        const std::string subject = !notes.host_path.empty() ? shown_file(dos, notes.host_path)
                                                              : cp437_text_to_utf8(notes.dos_name);
         return line + subject + ": " + ecode_cause(state.ecode, dos) + " (ECode " +
                std::to_string(state.ecode) + ")" + modified_before(state, notes);

@@ -16,8 +16,14 @@ class HostDos;
 // that names it, or a mapped drive's folder.
 std::string not_found_where(const HostDos& dos, std::string_view dos_name);
 
+// What ended a run by signal `signal`, as words to follow "ended by ": the signal's
+// number ("signal 2"), or the host's name of the event that stands for it.
+using SignalWords = std::string (*)(int signal);
+std::string signal_number_words(int signal);
+
 // The line, without its line end, for the run that ended in state over dos.
-std::string run_report_line(const RunState& state, const HostDos& dos);
+std::string run_report_line(const RunState& state, const HostDos& dos,
+                            SignalWords ended_by = signal_number_words);
 
 // Writes the line and a line end to standard error, as the host does it: on POSIX, on a
 // terminal that takes none of it within a second (its output stopped) the line is left

@@ -30,6 +30,8 @@ LineEditor::Result LineEditor::type(const Key& key) {
                 screen_.put(" ");
                 screen_.move_to_column(screen_.column() - 1);
             }
+            // Back to where a refused character came: it is erased with what followed it.
+            if (refused_at_ && line_.size() <= *refused_at_) refused_at_.reset();
             return Result::editing;
         case Key::Kind::character:
             if (screen_.column() >= field_end_column) return Result::refused;
@@ -37,6 +39,7 @@ LineEditor::Result LineEditor::type(const Key& key) {
             screen_.put(std::string_view(line_).substr(line_.size() - 1));
             return Result::editing;
         case Key::Kind::unmapped:
+            if (!refused_at_ || line_.size() < *refused_at_) refused_at_ = line_.size();
             return Result::refused;
         case Key::Kind::other:
             return Result::editing;
@@ -52,13 +55,23 @@ LineEditor::Result LineEditor::take_piped(const Key& key) {
             dropping_ = false;
         return Result::editing;
     }
+    const bool typing = key.kind == Key::Kind::character || key.kind == Key::Kind::unmapped;
+    if (typing && line_.size() >= longest_piped_line) {
+        too_long_ = true;
+        dropping_ = true;
+        return Result::ended;
+    }
     const Result result = type(key);
     if (result != Result::refused || key.kind != Key::Kind::character) return result;
-    // Past the field end: taken without echo, up to the longest line.
+    // Past the field end: taken without echo.
     line_ += static_cast<char>(key.ch);
-    if (line_.size() < longest_piped_line) return Result::editing;
-    dropping_ = true;
-    return Result::ended;
+    return Result::editing;
+}
+
+LineFault LineEditor::fault() const {
+    if (too_long_) return LineFault::too_long;
+    if (refused_at_) return LineFault::unreadable;
+    return LineFault::none;
 }
 
 }  // namespace relevel

@@ -7,11 +7,17 @@
 // erases the last character. Every other character, a tab or another control byte
 // included, is taken into the line and echoed as its CP437 glyph, up to the end of the
 // field: the echo stops before column 79, where the frame is, and a character past it is
-// refused (the host rings the bell), as is a character CP437 lacks.
+// refused (the host rings the bell), as is a character CP437 lacks. A character CP437
+// lacks also spoils the line (LineFault::unreadable), so that the answer is never the one
+// given with that character left out, until Backspace takes the line back to where it
+// came.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "line_editing/line_echo.h"
+#include "platform/console.h"
 
 namespace relevel {
 
@@ -41,17 +47,24 @@ public:
     explicit LineEditor(LineEcho& screen) : screen_(screen) {}
 
     // Begins a new, empty line at the cursor.
-    void start() { line_.clear(); }
+    void start() {
+        line_.clear();
+        too_long_ = false;
+        refused_at_.reset();
+    }
     // Applies a key typed at the keyboard.
     Result type(const Key& key);
     // Applies a key of a line read from a pipe or a file: as type(), except that a
     // character past the end of the field is still taken, without echo, so the answer is
-    // what was sent and never a cut of it. A line that reaches longest_piped_line ends
-    // there, and the rest of it, up to its Enter, is dropped before the next line begins.
+    // what was sent and never a cut of it. A line that goes on past longest_piped_line
+    // ends at the first character too many, as too long (LineFault::too_long); the rest
+    // of it, up to its Enter, is dropped before the next line begins.
     Result take_piped(const Key& key);
 
     // The longest piped line taken, as DOS's buffered input takes (255 bytes and the CR).
     static constexpr std::size_t longest_piped_line = 255;
+    // What kept the line so far from being the answer as sent.
+    LineFault fault() const;
     // True when `key` is the LF of a CR LF whose CR ended the last line: it is part of that
     // Enter and no key of its own. Any key ends the chance of such an LF.
     bool completes_enter(const Key& key);
@@ -64,6 +77,9 @@ private:
     std::string line_;
     bool after_cr_ = false;   // the last line ended with a CR
     bool dropping_ = false;   // skipping the rest of an over-long piped line
+    bool too_long_ = false;   // the piped line went on past the longest taken
+    // The earliest place in the line where a character was refused (the line length then).
+    std::optional<std::size_t> refused_at_;
 };
 
 }  // namespace relevel

@@ -9,6 +9,14 @@ namespace relevel {
 constexpr int screen_rows = 25;
 constexpr int screen_columns = 80;
 
+// What kept the last line read_line gave from being the answer as it was sent.
+enum class LineFault {
+    none,
+    too_long,    // input that is not typed went on past the longest line the console takes
+    unreadable,  // it held a character the console could not take: one that code page 437
+                 // or the input's character set lacks (typed, the key was refused)
+};
+
 class Console {
 public:
     virtual ~Console() = default;
@@ -32,6 +40,9 @@ public:
     // Reads one typed line, echoed from the cursor, ended by Enter (not part of the text).
     // Raises SignalEnd when a terminating signal arrives while it waits.
     virtual std::string read_line() = 0;
+    // What kept the last line read from being the answer as sent; the line then gives what
+    // was taken. A console that takes every line whole keeps the default.
+    virtual LineFault line_fault() const { return LineFault::none; }
     // Takes one waiting key from the keyboard, if there is one; true when a key was taken.
     // Never waits. Raises SignalEnd when a terminating signal has arrived.
     virtual bool key_pressed() = 0;

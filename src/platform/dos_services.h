@@ -98,6 +98,9 @@ public:
     // The host's query: true when name (NUL-terminated) could mean more than one file, and
     // drive then gets the letter whose drive setting settles it, or 0; never fails.
     virtual bool name_has_rivals(std::string_view name, char& drive) = 0;
+    // The host's query: true when the file name (NUL-terminated) leads to has other names
+    // too (hard links), which share every change made to it; never fails.
+    virtual bool file_has_other_names(std::string_view name) = 0;
 };
 
 }  // namespace relevel

@@ -124,6 +124,38 @@ std::string cp437_text_to_utf8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// The characters that are shown as no glyph of their own but change how text around them
+// is shown: Unicode's format characters (the bidirectional overrides and isolates, zero
+// widths, the soft hyphen, tags, ...) and the line and paragraph separators.
+bool invisible_format(char32_t ch) {
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range ranges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+        {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+        {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const Range& r : ranges)
+        if (ch >= r.first && ch <= r.last) return true;
+    return false;
+}
+
+// <U+202E>: a character written out by its number.
+std::string visible_escape(char32_t ch) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (char32_t n = ch; n != 0 || hex.size() < 4; n >>= 4) hex.insert(hex.begin(), digits[n & 15]);
+    return "<U+" + hex + ">";
+}
+
+}  // namespace
+
 std::string host_text_to_utf8(std::string_view bytes) {
     std::string out;
     for (std::size_t i = 0; i < bytes.size();) {
@@ -132,7 +164,10 @@ std::string host_text_to_utf8(std::string_view bytes) {
         std::optional<char32_t> ch;
         if (length > 0 && i + length <= bytes.size()) ch = decode_utf8(bytes.substr(i, length));
         const bool control = ch && (*ch < 0x20 || (*ch >= 0x7F && *ch <= 0x9F));
-        if (ch && !control) {
+        if (ch && invisible_format(*ch)) {
+            out += visible_escape(*ch);
+            i += length;
+        } else if (ch && !control) {
             out.append(bytes.substr(i, length));
             i += length;
         } else {

@@ -35,7 +35,9 @@ std::optional<uint8_t> utf8_to_cp437(std::string_view sequence);
 std::string cp437_text_to_utf8(std::string_view bytes);
 
 // A host text (a path) for a terminal: its UTF-8 characters as they are; control
-// characters (C0, DEL, C1) and bytes that are no UTF-8 as the CP437 glyphs of their bytes.
+// characters (C0, DEL, C1) and bytes that are no UTF-8 as the CP437 glyphs of their bytes;
+// format characters that would change how the text around them is shown (U+202E, the
+// right-to-left override; zero widths; the line separator) as visible escapes, <U+202E>.
 std::string host_text_to_utf8(std::string_view bytes);
 
 // A printable ASCII character standing in for a CP437 byte: itself for 32-126, '+' '-'

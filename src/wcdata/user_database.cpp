@@ -64,14 +64,22 @@ UserRecordStatus read_user_record(RunState& state, int32_t n, UserRecordView& vi
     return status;
 }
 
-void rewrite_user_level(RunState& state, int32_t n, const std::string& new_level_field) {
+bool rewrite_user_level(RunState& state, int32_t n, const std::string& new_level_field) {
     using namespace allusers_layout;
     RecordBuffer& record = state.record_buffer;
     // A record too short for the whole level field is never rewritten in part.
-    if (record.size() < shortest_record) return;
+    if (record.size() < shortest_record) return true;
+    const int64_t position = record_position(n, state.user_record_length);
+    // A program that takes no lock may have cut the file short since the record was read:
+    // written back, the record would make the file long again, past its new end.
+    uint32_t size = 0;
+    file_size_rewind(state.files, state.open_handle, size, state.ecode);
+    if (state.ecode > 0) report_ecode_error(state);
+    if (position + static_cast<int64_t>(record.size()) > int64_t{size}) return false;
     const std::size_t count = std::min(new_level_field.size(), level_field_length);
     std::copy_n(new_level_field.begin(), count, record.begin() + level_offset);
-    write_block(state, record_position(n, state.user_record_length));
+    write_block(state, position);
+    return true;
 }
 
 }  // namespace relevel

@@ -15,7 +15,8 @@ constexpr DWORD pipe_check_ms = 50;
 
 [[noreturn]] void console_failed() { throw RunTimeError{runtime_err::device_io}; }
 
-// Keys that are no key presses of their own.
+}  // namespace
+
 bool modifier_only(WORD key) {
     switch (key) {
         case VK_SHIFT:
@@ -30,8 +31,6 @@ bool modifier_only(WORD key) {
         default: return false;
     }
 }
-
-}  // namespace
 
 WinConsole::WinConsole(HANDLE input, HANDLE output, bool monochrome, Signals* signals,
                        HANDLE wake)
@@ -101,10 +100,15 @@ void WinConsole::present_due() {
     if (frame_due()) frame();
 }
 
+void WinConsole::input_failed() {
+    input_failed_ = true;
+    console_failed();
+}
+
 void WinConsole::take_console_input() {
     INPUT_RECORD records[64];
     DWORD count = 0;
-    if (!ReadConsoleInputW(input_, records, 64, &count)) console_failed();
+    if (!ReadConsoleInputW(input_, records, 64, &count)) input_failed();
     for (DWORD i = 0; i < count; ++i) {
         if (records[i].EventType != KEY_EVENT) continue;  // mouse, focus, size, menu
         const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
@@ -139,8 +143,9 @@ std::optional<Key> WinConsole::next_key(bool wait) {
             keys_.pop_front();
             return key;
         }
+        if (input_failed_) console_failed();
         DWORD waiting = 0;
-        if (!GetNumberOfConsoleInputEvents(input_, &waiting)) console_failed();
+        if (!GetNumberOfConsoleInputEvents(input_, &waiting)) input_failed();
         if (waiting > 0) {
             take_console_input();
             continue;
@@ -150,7 +155,7 @@ std::optional<Key> WinConsole::next_key(bool wait) {
         HANDLE handles[2] = {input_, wake_};
         const DWORD count = wake_ != nullptr ? 2 : 1;
         if (WaitForMultipleObjects(count, handles, FALSE, signal_check_ms) == WAIT_FAILED) {
-            console_failed();
+            input_failed();
         }
         honour();
     }
@@ -235,7 +240,7 @@ std::string WinConsole::read_line() {
 bool WinConsole::key_pressed() {
     honour();
     if (changed_and_interval_passed()) frame();
-    if (!input_is_console_) return false;
+    if (!input_is_console_ || input_failed_) return false;
     for (;;) {
         const std::optional<Key> key = next_key(false);
         if (!key) return false;

@@ -11,6 +11,9 @@
 // and echo; Ctrl-C and Ctrl-Break stay signals (see win_signals.h). When the input is not
 // a console, lines are read from it as they come (UTF-8), as LineEditor::take_piped takes
 // them, end of input reads as the line as it stands, and key_pressed never takes input.
+// A console input that has failed once (RunTimeError{57}) takes no more keys: a later read
+// fails at once, and key_pressed finds none, so that the error trap's wait runs its time
+// instead of failing on the same fault, and the run still ends in program_end.
 #include <windows.h>
 
 #include <deque>
@@ -46,6 +49,7 @@ public:
     // function keys type nothing; Shift, Ctrl, Alt and the lock keys alone are no keys.
     // Throws SignalEnd when a terminating signal arrives while it waits.
     std::string read_line() override;
+    LineFault line_fault() const override { return editor_.fault(); }
     // Takes one key, if one was typed.
     bool key_pressed() override;
     void bell() override;
@@ -78,6 +82,8 @@ private:
     std::optional<Key> next_key(bool wait);
     // Takes the waiting input records of the console into keys_.
     void take_console_input();
+    // Notes that the console input failed, and throws RunTimeError{57}.
+    [[noreturn]] void input_failed();
     void read_typed_line();
     void read_piped_line();
     // Reads more of input that is not a console into piped_; false at its end.
@@ -91,12 +97,17 @@ private:
     std::optional<ConsoleRenderer> renderer_;  // none when output is not a console
     LineEditor editor_{screen_};
     bool input_is_console_ = false;
+    bool input_failed_ = false;      // a call on the console input has failed
     std::deque<Key> keys_;           // keys typed and not yet taken
     wchar_t high_surrogate_ = 0;     // the first half of a character typed in two events
     std::string piped_;              // bytes of input that is not a console, not yet taken
     bool piped_ended_ = false;
     bool restored_ = false;
 };
+
+// Keys that are no key presses of their own: Shift, Ctrl, Alt, the lock keys, the Windows
+// and menu keys alone.
+bool modifier_only(WORD virtual_key);
 
 // True when output is a console whose window is smaller than 80 columns by 25 rows; rows
 // and columns receive its size. False when output is not a console.

@@ -82,10 +82,20 @@ public:
         return 0;
     }
 
-    // The share mode of the open keeps other writers out.
-    long lock(File, bool& held_elsewhere) override {
+    // The share mode of the open keeps other writers out; an exclusive byte-range lock over
+    // the whole file keeps out the programs that share the file but lock what they use (a
+    // DOS program's record locks, as an emulator passes them on). It fails on a file
+    // another program holds such a lock on, and holds until the close.
+    long lock(File file, bool& held_elsewhere) override {
+        OVERLAPPED whole = at_offset(0);
         held_elsewhere = false;
-        return 0;
+        if (LockFileEx(handle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                       MAXDWORD, MAXDWORD, &whole)) {
+            return 0;
+        }
+        const DWORD e = GetLastError();
+        held_elsewhere = e == ERROR_LOCK_VIOLATION;
+        return static_cast<long>(e);
     }
 
     long read_at(File file, uint64_t offset, uint8_t* out, std::size_t count,
@@ -136,28 +146,19 @@ public:
         return e == ERROR_INVALID_FUNCTION ? 0 : static_cast<long>(e);
     }
 
-    void close(File file) override { CloseHandle(handle(file)); }
+    // The lock of a write open is given back first: Windows frees the locks of a closed
+    // handle only in its own time.
+    void close(File file) override {
+        OVERLAPPED whole = at_offset(0);
+        UnlockFileEx(handle(file), 0, MAXDWORD, MAXDWORD, &whole);
+        CloseHandle(handle(file));
+    }
 
     ReadAhead::Clock clock() const override { return io_.monotonic_ms; }
 
     const DosErrorTable& errors() const override { return windows_errors(); }
 
-    // The system's message for a Windows error code.
-    std::string error_text(long error) const override {
-        wchar_t* text = nullptr;
-        const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, static_cast<DWORD>(error), 0,
-                                       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-        std::string message = n > 0 ? narrow(std::wstring_view(text, n)) : std::string();
-        LocalFree(text);
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                    message.back() == ' ' || message.back() == '.')) {
-            message.pop_back();
-        }
-        if (message.empty()) return "Windows error " + std::to_string(error);
-        return message;
-    }
+    std::string error_text(long error) const override { return windows_error_text(error); }
 
     long refusal_error(Refusal) const override { return ERROR_ACCESS_DENIED; }
 

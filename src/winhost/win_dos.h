@@ -6,8 +6,10 @@
 // - The DOS sharing mode becomes the Windows share mode, so that Windows itself keeps
 //   other programs out: deny-all shares nothing, deny-write shares reading, deny-read
 //   shares writing, deny-none shares both. Compatibility mode shares reading when it opens
-//   with write access (as deny-write) and both otherwise. A file another program holds in
-//   a way the share mode refuses fails with 32 (sharing violation).
+//   with write access (as deny-write) and both otherwise. A write open takes an exclusive
+//   LockFileEx lock over the whole file besides, released at its close, as the POSIX host
+//   takes its record lock. A file another program holds in a way the share mode refuses,
+//   or holds a byte-range lock on, fails with 32 (sharing violation).
 // - Only disk files open: a folder or a device gives 5. The entries' DOS attributes are
 //   their Windows attributes (read-only, hidden, system, directory, archive).
 // - Reads and writes are ReadFile and WriteFile at explicit offsets. Nothing is allocated

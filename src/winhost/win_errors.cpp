@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/dos_services.h"
+#include "winhost/wide_text.h"
 
 namespace relevel {
 
@@ -46,5 +47,21 @@ constexpr DosErrorTable table{windows_rows};
 }  // namespace
 
 const DosErrorTable& windows_errors() { return table; }
+
+std::string windows_error_text(long error) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, static_cast<DWORD>(error), 0,
+                                   reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = n > 0 ? narrow(std::wstring_view(text, n)) : std::string();
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    if (message.empty()) return "Windows error " + std::to_string(error);
+    return message;
+}
 
 }  // namespace relevel

@@ -1,26 +1,12 @@
 #include "launch/run_report.h"
 
-#include <windows.h>
-
-#include <string>
-
-#include "winhost/wide_text.h"
+#include "launch/host_start.h"
+#include "winhost/win_signals.h"
 
 namespace relevel {
 
 void write_run_report(const RunState& state, const HostDos& dos) {
-    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
-    DWORD mode = 0;
-    if (GetConsoleMode(err, &mode)) {
-        const std::wstring line = widen(run_report_line(state, dos)) + L"\r\n";
-        DWORD written = 0;
-        WriteConsoleW(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        return;
-    }
-    const std::string line = run_report_line(state, dos) + "\n";
-    DWORD written = 0;
-    WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    write_standard_error(run_report_line(state, dos, console_event_words) + "\n");
 }
 
 }  // namespace relevel

@@ -44,6 +44,16 @@ int console_signal_of(DWORD control) {
     }
 }
 
+std::string console_event_words(int signal) {
+    switch (signal) {
+        case console_signal::interrupt: return "Ctrl-C";
+        case console_signal::quit: return "Ctrl-Break";
+        case console_signal::hang_up: return "closing the console window";
+        case console_signal::terminate: return "log-off or shutdown";
+        default: return "signal " + std::to_string(signal);
+    }
+}
+
 WinSignals::WinSignals() {
     arrival_event();
     SetConsoleCtrlHandler(on_control, TRUE);

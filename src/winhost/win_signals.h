@@ -15,6 +15,8 @@
 // end the run through its orderly end (the user file closed, the console restored).
 #include <windows.h>
 
+#include <string>
+
 #include "platform/signals.h"
 
 namespace relevel {
@@ -28,6 +30,11 @@ constexpr int terminate = 15;
 
 // The signal a console control event stands for (console_signal), or 0 for another.
 int console_signal_of(DWORD control);
+
+// The event a signal of console_signal stands for, as words to follow "ended by " in the
+// line after the run: "Ctrl-C", "Ctrl-Break", "closing the console window", "log-off or
+// shutdown"; "signal N" for another.
+std::string console_event_words(int signal);
 
 class WinSignals final : public Signals {
 public:

@@ -51,6 +51,7 @@ struct EndCase {
     const char* text;
     Tones tones;
     int key_checks;  // 20 per 2-second wait
+    std::vector<LineFault> faults = {};  // of the lines typed, in order
 };
 
 class DialogueEnd : public ::testing::TestWithParam<EndCase> {};
@@ -63,6 +64,7 @@ TEST_P(DialogueEnd, MessageRowTonesAndWaits) {
     run.add_bbs(spec);
     const fakes::Bytes before = run.user_bytes();
     run.type(c.typed);
+    run.console.faults.assign(c.faults.begin(), c.faults.end());
     std::vector<std::string> row_at_tone;
     run.tones.on_play = [&](int) { row_at_tone.push_back(run.text_on(c.row)); };
 
@@ -99,7 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"NoLevelsNewNotValid", {}, {"preview", "guest"}, 14,
                 "New level is not valid - RUN MAKEWILD FIRST.", level_tones, 40},
         EndCase{"NoLevelsNewEmpty", {}, {"preview", "  "}, 14,
-                "No level specified -- nothing done.", {}, 20}),
+                "No level specified -- nothing done.", {}, 20},
+        // A line the console could not take whole: what was taken of it is not looked for.
+        EndCase{"NewCutShortIsNotValid", levels, {"preview", "sysop"}, 14,
+                "New level is not valid - RUN MAKEWILD FIRST.", level_tones, 40,
+                {LineFault::none, LineFault::too_long}},
+        EndCase{"NewWithACharacterNotTakenIsNotValid", levels, {"preview", "sysop"}, 14,
+                "New level is not valid - RUN MAKEWILD FIRST.", level_tones, 40,
+                {LineFault::none, LineFault::unreadable}},
+        EndCase{"NewCutToNothingIsNotValid", levels, {"preview", ""}, 14,
+                "New level is not valid - RUN MAKEWILD FIRST.", level_tones, 40,
+                {LineFault::none, LineFault::unreadable}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Refused answers: the refusal on its row with the tones, a 2-second wait, the prompt again.
@@ -108,6 +120,7 @@ struct RefusalCase {
     Names typed;  // the last answer ends the run with "No level specified"
     int row;
     const char* refusal;
+    std::vector<LineFault> faults = {};  // of the lines typed, in order
 };
 
 class DialogueRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -119,6 +132,7 @@ TEST_P(DialogueRefusal, ShownWithTonesThenAskedAgain) {
     spec.seclevel = level_list(levels);
     run.add_bbs(spec);
     run.type(c.typed);
+    run.console.faults.assign(c.faults.begin(), c.faults.end());
     std::vector<std::string> row_at_tone;
     run.tones.on_play = [&](int) { row_at_tone.push_back(run.text_on(c.row)); };
 
@@ -139,7 +153,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "ABCDE FGHIJ << TOO LONG - Maximum is 10 characters."},
         RefusalCase{"OldWithSpace", {"  a b  ", ""}, 12, "A B << CANNOT CONTAIN SPACES -- try again."},
         RefusalCase{"NewWithSpace", {"preview", "new level", ""}, 14,
-                    "NEW LEVEL << CANNOT CONTAIN SPACES -- try again."}),
+                    "NEW LEVEL << CANNOT CONTAIN SPACES -- try again."},
+        // A piped line longer than the console takes is too long, whatever was taken of
+        // it: never the shorter name its start may be, nor an empty answer.
+        RefusalCase{"OldCutShortIsTooLong", {"donor   ", ""}, 12,
+                    "DONOR << TOO LONG - Maximum is 10 characters.", {LineFault::too_long}},
+        RefusalCase{"OldCutToSpacesIsTooLong", {"      ", ""}, 12,
+                    "<< TOO LONG - Maximum is 10 characters.", {LineFault::too_long}},
+        // A character the console could not take: never the name without it.
+        RefusalCase{"OldWithACharacterNotTaken", {"dnor", ""}, 12,
+                    "DNOR << A CHARACTER COULD NOT BE TAKEN -- try again.",
+                    {LineFault::unreadable}},
+        RefusalCase{"OldOfACharacterNotTaken", {"", ""}, 12,
+                    "<< A CHARACTER COULD NOT BE TAKEN -- try again.", {LineFault::unreadable}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dialogue, PromptsInBrightWhiteAndTheOldAnswerStaysWhileTheNewIsAsked) {

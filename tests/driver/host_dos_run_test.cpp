@@ -253,21 +253,51 @@ TEST(HostDosRunLargeFiles, AFileOf4GiBIsRefusedBeforeAnyRecord) {
     EXPECT_THAT(run.report(), ::testing::HasSubstr((tmp.path() / "DATA" / "ALLUSERS.DAT").string()));
 }
 
-// The line after the run: the other names a hard-linked user file has, and a pass a
-// signal ends part way, which a second run with the same answers finishes.
-TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
-    fakes::TempDir tmp("relevel-report");
+// The BBS of two_previews in c/WC30 below tmp, MAKEWILD.DAT naming C:\\WC30\\; gives the folder.
+fs::path two_previews_in_c_wc30(const fakes::TempDir& tmp) {
     const fs::path bbs = tmp.path() / "c" / "WC30";
     fakes::write_bbs(bbs, bbs,
                      {.makewild = {.user_dir = "C:\\WC30\\"},
                       .seclevel = fakes::SeclevelSpec{{{"GUEST", {}}}},
                       .allusers = two_previews});
+    return bbs;
+}
+
+// A user file with another name (a hard link, as `ln` or `cp -l` make a backup) is
+// refused before the first question: a change to it would change the backup too.
+TEST(HostDosRunReport, AHardLinkedUserFileIsRefusedBeforeTheDialogue) {
+    fakes::TempDir tmp("relevel-report");
+    const fs::path bbs = two_previews_in_c_wc30(tmp);
     const std::string users = (bbs / "ALLUSERS.DAT").string();
     fs::create_hard_link(users, tmp.path() / "USERS.BAK");
+    HostRun run(bbs);
+    EXPECT_EQ(run.run({"preview", "guest"}), 1);
+    EXPECT_EQ(run.driver.text_on(22), "ALLUSERS.DAT has another name (a hard link) -- copy it with cp first.");
+    EXPECT_EQ(run.driver.text_on(10), "") << "no dialogue";
+    EXPECT_EQ(run.report(), "relevel: " + users +
+                                ": the file has 1 other name (hard link), which shares every change "
+                                "made to it; nothing changed -- make the copy with cp");
+    EXPECT_EQ(fakes::read_file(users), fakes::allusers_bytes(two_previews));
+}
 
-    // The first rewrite brings a SIGINT, which takes effect at the head of the next record.
-    HostRun interrupted(bbs, {}, [](HostRun& run) {
+// The line after the run: the other names a user file has when it is opened (one made
+// during the dialogue), and a pass a signal ends part way, which a second run with the
+// same answers finishes.
+TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
+    fakes::TempDir tmp("relevel-report");
+    const fs::path bbs = two_previews_in_c_wc30(tmp);
+    const std::string users = (bbs / "ALLUSERS.DAT").string();
+
+    // The link is made as the pass opens the file; the first rewrite brings a SIGINT,
+    // which takes effect at the head of the next record.
+    HostRun interrupted(bbs, {}, [&](HostRun& run) {
         HostIo io = system_io();
+        io.fstat = [&run, &tmp, users](int fd, struct stat* st) {
+            if (run.state.error_context == "ERROR reading ALLUSERS.DAT" &&
+                !fs::exists(tmp.path() / "USERS.BAK"))
+                fs::create_hard_link(users, tmp.path() / "USERS.BAK");
+            return ::fstat(fd, st);
+        };
         io.pwrite = [&run](int fd, const void* buf, size_t n, off_t at) {
             run.driver.signals.pending = SIGINT;
             return ::pwrite(fd, buf, n, at);
@@ -280,12 +310,11 @@ TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
                   "; 1 user record modified before it; the file has 1 other name (hard link), "
                   "which shares the change; run relevel again with the same answers");
 
+    fs::remove(tmp.path() / "USERS.BAK");
     HostRun again(bbs);
     EXPECT_EQ(again.run({"preview", "guest"}), 0);
-    EXPECT_EQ(again.report(), "relevel: " + users +
-                                  ": 1 user record modified; the file has 1 other name (hard "
-                                  "link), which shares the change");
-    EXPECT_EQ(fakes::read_file(tmp.path() / "USERS.BAK"), converted(fakes::allusers_bytes(two_previews)));
+    EXPECT_EQ(again.report(), "relevel: " + users + ": 1 user record modified");
+    EXPECT_EQ(fakes::read_file(users), converted(fakes::allusers_bytes(two_previews)));
 }
 
 // The pass reads the user file through the read-ahead: a few host reads for the whole
@@ -332,6 +361,77 @@ TEST(HostDosRunReads, AboutOneHostReadPerBlockOfTheUserFile) {
                   want.begin() + static_cast<std::ptrdiff_t>(n * r + allusers_layout::level_offset));
     EXPECT_TRUE(fakes::read_file(tmp.path() / "USERS" / "ALLUSERS.DAT") == want);
 }
+
+// Another program that takes no lock cuts the user file short while the pass is already
+// past the new end: the pass ends there, as at any end of the file, and writes nothing
+// past it. The read-ahead never ages here (a loaded machine must not read it again).
+struct CutCase {
+    const char* name;
+    bool after_a_rewrite;  // cut after the rewrite of record `at`; else as the read-ahead
+                           // first reads at or beyond it
+    std::size_t at;
+    std::size_t kept;      // the records the file keeps, its header included
+    int ends_at;           // the record number the pass ends at
+    int modified;
+};
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class HostDosRunCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(HostDosRunCut, ThePassEndsAtTheNewEndAndWritesNothingPastIt) {
+    const CutCase& c = GetParam();
+    fakes::TempDir tmp("relevel-cut");
+    constexpr std::size_t r = 1000;  // does not divide the page: blocks begin inside records
+    fakes::AllusersSpec spec{.record_length = r};
+    for (std::size_t i = 0; i < 1000; ++i)
+        spec.users.push_back({.name = "USER " + std::to_string(i), .level = i % 4 ? "GUEST" : "PREVIEW"});
+    fakes::write_file(tmp.path(), "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "USERS\\"}));
+    fakes::write_file(tmp.path(), "SECLEVEL.DAT",
+                      fakes::seclevel_bytes(std::vector<std::string>{"NEWUSER", "GUEST", "REGULAR"}));
+    const fakes::Bytes before = fakes::allusers_bytes(spec);
+    const fs::path users = tmp.path() / "USERS" / "ALLUSERS.DAT";
+    fakes::write_file(users.parent_path(), "ALLUSERS.DAT", before);
+
+    bool cut = false;
+    const off_t at = static_cast<off_t>(c.at * r);
+    const off_t kept = static_cast<off_t>(c.kept * r);
+    HostRun run(tmp.path(), {}, [&](HostRun&) {
+        HostIo io = system_io();
+        io.pread = [&](int fd, void* buf, size_t n, off_t off) {
+            if (!c.after_a_rewrite && !cut && off >= at && n > r) cut = ::ftruncate(fd, kept) == 0;
+            return ::pread(fd, buf, n, off);
+        };
+        io.pwrite = [&](int fd, const void* buf, size_t n, off_t off) {
+            const ssize_t done = ::pwrite(fd, buf, n, off);
+            if (c.after_a_rewrite && !cut && off == at) cut = ::ftruncate(fd, kept) == 0;
+            return done;
+        };
+        io.monotonic_ms = [] { return uint64_t{0}; };
+        return io;
+    });
+    EXPECT_EQ(run.run({"preview", "guest"}), 0);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(run.state.record_number, c.ends_at);
+    EXPECT_EQ(run.driver.text_on(18), std::to_string(c.modified) + " user records modified.");
+    fakes::Bytes want(before.begin(), before.begin() + kept);
+    const std::string field = "\x05GUEST     ";
+    for (std::size_t n = 1; n < c.kept; n += 4)
+        std::copy(field.begin(), field.end(),
+                  want.begin() + static_cast<std::ptrdiff_t>(n * r + allusers_layout::level_offset));
+    EXPECT_EQ(fs::file_size(users), want.size()) << "written past the new end";
+    EXPECT_TRUE(fakes::read_file(users) == want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, HostDosRunCut,
+    ::testing::Values(
+        // Records 778 on are in the fourth block: read ahead, it finds that the file now
+        // ends at record 300, below where the block begins.
+        CutCase{"BeforeTheReadAheadReachesTheRecords", false, 600, 300, 778, 195},
+        // Record 601 rewritten, the file is cut: the buffer still holds records 602 to
+        // 777, and the next match, 605, finds the file too short to take it back.
+        CutCase{"WhileTheReadAheadHoldsTheRecords", true, 601, 300, 605, 151}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostDosRunMissing, UserFileNotUnderAnyAncestor) {
     fakes::TempDir tmp("relevel-driver");

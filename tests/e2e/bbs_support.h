@@ -73,12 +73,21 @@ struct ToolResult {
     std::string err;
 };
 
+// Standard input of a run, and which of the standard descriptors it starts without.
+struct ToolStreams {
+    fs::path input = "/dev/null";
+    bool close_input = false;
+    bool close_output = false;
+    bool close_error = false;
+};
+
 // Runs a program to its end with stdin from /dev/null, collecting its output; with
 // stdout_to, its standard output goes there instead (/dev/full, say); env adds NAME=value
-// settings to the environment it inherits.
+// settings to the environment it inherits; streams may give another input or leave some
+// of the three closed.
 inline ToolResult run_tool(const fs::path& program, const std::vector<std::string>& args,
                            const fs::path& cwd = {}, const fs::path& stdout_to = {},
-                           std::vector<std::string> env = {}) {
+                           std::vector<std::string> env = {}, const ToolStreams& streams = {}) {
     TempDir capture;
     fs::path out_path = stdout_to.empty() ? capture.path() / "out" : stdout_to;
     fs::path err_path = capture.path() / "err";
@@ -88,15 +97,21 @@ inline ToolResult run_tool(const fs::path& program, const std::vector<std::strin
     for (auto& s : strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     std::string dir = cwd.string(), o = out_path.string(), e = err_path.string();
+    std::string i = streams.input.string();
     pid_t pid = fork();
     if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
+        int in = open(i.c_str(), O_RDONLY);
         int out = open(o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        for (int fd : {in, out, err})
+            if (fd > 2) close(fd);
+        if (streams.close_input) close(0);
+        if (streams.close_output) close(1);
+        if (streams.close_error) close(2);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
         for (std::string& setting : env) putenv(setting.data());
         execv(argv[0], argv.data());
@@ -109,6 +124,38 @@ inline ToolResult run_tool(const fs::path& program, const std::vector<std::strin
     if (stdout_to.empty()) r.out = read_text(out_path);
     r.err = read_text(err_path);
     return r;
+}
+
+// Runs one of the programs as run_tool does: the Linux build's binary, or under Wine the
+// Windows build's program of the same name (NAME.exe) through wine.
+inline ToolResult run_program(const fs::path& binary, const std::vector<std::string>& args,
+                              const fs::path& cwd = {}, const fs::path& stdout_to = {},
+                              std::vector<std::string> env = {}) {
+    if (!under_wine()) return run_tool(binary, args, cwd, stdout_to, std::move(env));
+    std::vector<std::string> wine_args = {(wine_build() / binary.filename()).string() + ".exe"};
+    wine_args.insert(wine_args.end(), args.begin(), args.end());
+    for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
+    return run_tool(wine_program, wine_args, cwd, stdout_to, std::move(env));
+}
+
+// A locale whose character set is ISO-8859-1, made once for the whole test program with
+// localedef from the locale sources (which scripts/ensure-deps.sh installs) into a folder
+// of its own: no locale of the machine is needed. Its folder for LOCPATH, or empty when
+// it cannot be made.
+inline const fs::path& latin1_locales() {
+    static TempDir dir;
+    static const fs::path made = [] {
+        const fs::path out = dir.path() / "en_US.ISO-8859-1";
+        run_tool("/usr/bin/localedef", {"-i", "en_US", "-f", "ISO-8859-1", out.string()});
+        return fs::exists(out) ? dir.path() : fs::path();
+    }();
+    return made;
+}
+
+// The settings that run a program in that locale.
+inline std::map<std::string, std::string> latin1_environment() {
+    return {{"LOCPATH", latin1_locales().string()}, {"LANG", "en_US.ISO-8859-1"},
+            {"LC_ALL", "en_US.ISO-8859-1"}};
 }
 
 // Every file below dir with its bytes, to show that a run wrote nothing.

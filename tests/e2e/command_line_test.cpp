@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,7 +48,10 @@ std::string with_name(std::string text, const std::string& name) {
 
 const std::string version_start = "{} " RELEVEL_VERSION "\nCopyright (c) 2026 the relevel developers\n";
 const std::string try_help = "Try '{} --help'.\n";
-const std::string full_error = "{}: cannot write to standard output: No space left on device\n";
+// Standard output on a full disk, in the host's words (under Wine, Wine's message for the
+// Windows error).
+const std::string full_error = std::string("{}: cannot write to standard output: ") +
+                               (under_wine() ? "Disk full" : "No space left on device") + "\n";
 
 const std::vector<Case> cases = {
     {"LongHelp", {"--help"}, 0, "usage: {} ", "", false},
@@ -65,7 +69,7 @@ class Conventions : public ::testing::TestWithParam<std::tuple<Program, Case>> {
 TEST_P(Conventions, Hold) {
     const auto& [program, c] = GetParam();
     TempDir dir;
-    ToolResult r = run_tool(program.binary, c.args, dir.path(), c.full ? "/dev/full" : "");
+    ToolResult r = run_program(program.binary, c.args, dir.path(), c.full ? "/dev/full" : "");
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.out.empty()) {
         EXPECT_EQ(r.out, "");
@@ -89,16 +93,16 @@ class Texts : public ::testing::TestWithParam<Program> {};
 
 TEST_P(Texts, HelpFitsIn79ColumnsAndVersionNamesTheLicence) {
     const Program& program = GetParam();
-    ToolResult help = run_tool(program.binary, {"--help"});
+    ToolResult help = run_program(program.binary, {"--help"});
     std::istringstream lines(help.out);
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count)
         EXPECT_LE(line.size(), 79u) << line;
     EXPECT_GT(count, 5);
     EXPECT_EQ(help.out.find('\x1b'), std::string::npos) << "no terminal control";
-    EXPECT_EQ(run_tool(program.binary, {"-h"}).out, help.out);
+    EXPECT_EQ(run_program(program.binary, {"-h"}).out, help.out);
 
-    ToolResult version = run_tool(program.binary, {"--version"});
+    ToolResult version = run_program(program.binary, {"--version"});
     EXPECT_THAT(version.out, HasSubstr("MIT License"));
     EXPECT_THAT(version.out, HasSubstr("LICENSE"));
 }
@@ -118,18 +122,32 @@ TEST(CommandLine, ProgramsWithoutArgumentsNameTheFirstOneTheyGet) {
              std::vector<std::pair<std::vector<std::string>, std::string>>{
                  {{"DONOR", "PATRON"}, "unexpected argument 'DONOR'"},
                  {{"--help", "extra"}, "unexpected argument 'extra'"},
-                 {{"-"}, "unexpected argument '-'"}}) {
+                 {{"-"}, "unexpected argument '-'"},
+                 // Outside ASCII, and outside Windows' ANSI code page.
+                 {{"Bj\u00f8rk-\u0414\u043e\u043c"},
+                  "unexpected argument 'Bj\u00f8rk-\u0414\u043e\u043c'"}}) {
             TempDir dir;
-            ToolResult r = run_tool(p.binary, args, dir.path());
+            ToolResult r = run_program(p.binary, args, dir.path());
             EXPECT_EQ(r.status, 2) << p.name << " " << args[0];
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, p.name + ": " + named + "\n" + with_name(try_help, p.name));
             EXPECT_TRUE(fs::is_empty(dir.path()));
         }
     }
-    ToolResult r = run_tool(sample_bbs_binary, {});
+    ToolResult r = run_program(sample_bbs_binary, {});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, with_name("{}: no DIR given\n" + try_help, "sample-bbs"));
+}
+
+// What relevel's help says of a small terminal or window is what the host does with it.
+TEST(CommandLine, RelevelsHelpSaysWhatTheHostDoesWithASmallScreen) {
+    ToolResult help = run_program(relevel_binary, {"--help"});
+    if (under_wine()) {
+        EXPECT_THAT(help.out, HasSubstr("window must be at least 80x25; a smaller one is refused"));
+        EXPECT_THAT(help.out, ::testing::Not(HasSubstr("grow")));
+    } else {
+        EXPECT_THAT(help.out, HasSubstr("a smaller terminal is asked to grow"));
+    }
 }
 
 // The census itself, not only the help text, is checked on its way out.
@@ -137,8 +155,8 @@ TEST(CommandLine, ACensusThatCannotBeWrittenFails) {
     TempDir tmp;
     const fs::path bbs = tmp.path() / "C" / "WC30";
     ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "20", bbs.string()}).status, 0);
-    ASSERT_EQ(run_tool(wclevels_binary, {}, bbs).status, 0);
-    ToolResult r = run_tool(wclevels_binary, {}, bbs, "/dev/full");
+    ASSERT_EQ(run_program(wclevels_binary, {}, bbs).status, 0);
+    ToolResult r = run_program(wclevels_binary, {}, bbs, "/dev/full");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, with_name(full_error, "wclevels"));
 }
@@ -155,6 +173,39 @@ TEST(CommandLine, AScreenThatCannotBeWrittenEndsTheRunAndSaysWhy) {
     EXPECT_EQ(r.err, "relevel: run-time error 57 (ERROR reading SECLEVEL.DAT): the terminal "
                      "could not be written or read; nothing changed\n");
     EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), before);
+}
+
+// A program started with standard input, output or error closed has /dev/null there
+// instead, so no file it opens takes the number: the screen never lands in a data file,
+// and input that is closed reads as the end of input.
+TEST(CommandLine, ClosedStandardDescriptorsAreNeverTakenByAFile) {
+    TempDir tmp;
+    const fs::path bbs = tmp.path() / "C" / "WC30";
+    const fs::path copy = tmp.path() / "copy" / "C" / "WC30";
+    ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "20", bbs.string()}).status, 0);
+    ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "20", copy.string()}).status, 0);
+    const fs::path answers = tmp.path() / "answers";
+    std::ofstream(answers) << "DONOR\nPATRON\n";
+    // The copy converted as it should be, with every descriptor open.
+    ASSERT_EQ(run_tool(relevel_binary, {}, copy, {}, {}, {.input = answers}).status, 0);
+    const auto converted = fakes::read_file(copy / "ALLUSERS.DAT");
+    const auto before = fakes::read_file(bbs / "ALLUSERS.DAT");
+    ASSERT_NE(converted, before);
+
+    ToolResult no_input = run_tool(relevel_binary, {}, bbs, {}, {}, {.close_input = true});
+    EXPECT_EQ(no_input.status, 1);
+    EXPECT_EQ(no_input.err, "relevel: nothing changed: No level specified -- nothing done.\n");
+    EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), before);
+
+    ToolResult no_output =
+        run_tool(relevel_binary, {}, bbs, {}, {}, {.input = answers, .close_output = true});
+    EXPECT_EQ(no_output.status, 0) << no_output.err;
+    EXPECT_THAT(no_output.err, HasSubstr(" user records modified"));
+    EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), converted);
+
+    ToolResult census = run_tool(wclevels_binary, {}, bbs, {}, {}, {.close_output = true});
+    EXPECT_EQ(census.status, 0) << census.err;
+    EXPECT_EQ(census.err, "");
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     argv.push_back(nullptr);
     std::string cwd = options.cwd.string();
     std::string stderr_path = options.stderr_path.string();
+    std::string stdout_path = options.stdout_path.string();
     std::string input = options.stdin_path.string();
 
     child_ = forkpty(&master_, nullptr, &initial_, &ws);
@@ -142,6 +143,11 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
             if (err < 0 || dup2(err, 2) < 0) _exit(126);
             ::close(err);
         }
+        if (!stdout_path.empty()) {
+            int out = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, 1) < 0) _exit(126);
+            ::close(out);
+        }
         if (!input.empty()) {
             int fd = open(input.c_str(), O_RDONLY);
             if (fd < 0 || dup2(fd, 0) != 0) _exit(126);
@@ -159,6 +165,7 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
     grants_resize_ = options.grants_resize;
+    latin1_ = options.latin1;
     static const VTermParserCallbacks fallbacks = [] {
         VTermParserCallbacks c{};
         c.csi = on_csi;
@@ -179,7 +186,24 @@ int PtyTerminal::on_csi(const char* leader, const long args[], int argcount, con
 }
 
 void PtyTerminal::feed(const char* bytes, std::size_t len) {
-    vterm_input_write(vt_, bytes, len);
+    if (latin1_) {
+        // libvterm knows no Latin-1: it is given the characters in UTF-8.
+        std::string shown;
+        for (std::size_t i = 0; i < len; ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b < 0x80) {
+                shown += static_cast<char>(b);
+            } else if (b <= 0x9F) {
+                ++c1_controls_;
+            } else {
+                shown += static_cast<char>(0xC0 | (b >> 6));
+                shown += static_cast<char>(0x80 | (b & 0x3F));
+            }
+        }
+        vterm_input_write(vt_, shown.data(), shown.size());
+    } else {
+        vterm_input_write(vt_, bytes, len);
+    }
     for (; grants_resize_ && granted_ < size_requests_.size(); ++granted_) {
         const auto [rows, columns] = size_requests_[granted_];
         winsize ws{};

@@ -53,7 +53,11 @@ struct RunOptions {
     // program that nobody can reach wherever the build tree lies.
     bool drop_root = false;
     bool grants_resize = false;  // takes the window-size control CSI 8;rows;columns t
+    // An 8-bit terminal in ISO-8859-1: bytes 0xA0-0xFF are its characters, 0x80-0x9F C1
+    // controls (counted, see c1_controls, and never shown).
+    bool latin1 = false;
     std::filesystem::path stderr_path;  // standard error into this file, not the terminal
+    std::filesystem::path stdout_path;  // standard output into this file, not the terminal
 };
 
 class PtyTerminal {
@@ -92,6 +96,8 @@ public:
     bool exited() const { return status_.has_value(); }
     // The process id of the program, for sending it signals.
     pid_t pid() const { return child_; }
+    // How many bytes 0x80-0x9F a Latin-1 terminal has been sent: C1 controls to it.
+    std::size_t c1_controls() const { return c1_controls_; }
     // The sizes (rows, columns) the program has asked for with the window-size control.
     const std::vector<std::pair<int, int>>& size_requests() const { return size_requests_; }
     // The state letter of process `pid` as /proc shows it (R, S, T, ...), or 0 when it is gone.
@@ -114,6 +120,8 @@ private:
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool grants_resize_ = false;
+    bool latin1_ = false;
+    std::size_t c1_controls_ = 0;
     std::vector<std::pair<int, int>> size_requests_;
     std::size_t granted_ = 0;  // requests granted so far
 };

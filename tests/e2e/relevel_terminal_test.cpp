@@ -33,6 +33,7 @@ const int yellow = ansi_colour(14);
 
 const std::string old_prompt = "Old security level to change: ";
 const std::string new_prompt = " New name for security level: ";
+const std::string close_prompt = "Press any key to close this window.";
 
 // Start column of a centred message line of n characters.
 int centre_column(const std::string& text) {
@@ -106,8 +107,19 @@ protected:
         t.type(" ");
     }
 
+    // Under Wine relevel.exe is the only process on the console Wine gives it, as when it
+    // is started from Explorer, and keeps the window open after the run until a key: the
+    // prompt is answered once it shows (or the program has ended without it).
+    static void answer_close_prompt(PtyTerminal& t, Deadline deadline) {
+        const bool asked = t.wait_until(
+            [&] { return t.exited() || t.dump().find(close_prompt) != std::string::npos; },
+            deadline);
+        if (asked && !t.exited()) t.type(" ");
+    }
+
     // Waits for the program to end and checks that it left the terminal as it found it.
     void expect_exit(PtyTerminal& t, int status, Deadline deadline = default_deadline) {
+        if (under_wine()) answer_close_prompt(t, deadline);
         auto st = t.wait_exit(deadline);
         ASSERT_TRUE(st.has_value()) << "still running:\n" << t.dump();
         EXPECT_EQ(*st, status) << t.dump();
@@ -279,7 +291,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {14, "New level is not valid - RUN MAKEWILD FIRST.", -1, " "}}},
         ScriptCase{"EmptyNew",
                      {answer(old_asked, "DONOR\r"), answer(new_asked, "\r"),
-                      {14, "No level specified -- nothing done.", -1, " "}}}),
+                      {14, "No level specified -- nothing done.", -1, " "}}},
+        // A character CP437 lacks rings the bell and is not echoed; the answer is not
+        // DONOR, which the users carry, but refused.
+        ScriptCase{"CharacterNotTakenInOldIsAskedAgain",
+                     {answer(old_asked, "DON\xe2\x82\xacOR\r"),
+                      {12, "DONOR << A CHARACTER COULD NOT BE TAKEN -- try again.", -1, " "},
+                      {12, "", 0, ""},
+                      answer(old_asked, "\r"),
+                      {12, "No level specified -- nothing done.", -1, " "}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A level defined with a space in its name is refused as the new name and the new name
@@ -314,6 +334,29 @@ TEST_F(RelevelTerminal, SpaceInNewIsAskedAgainWithTheOldAnswerKept) {
     EXPECT_EQ(fakes::read_file(bbs / "ALLUSERS.DAT"), expected);
 }
 
+// MAKEWILD.DAT in folder d naming dos_dir as the user file's folder, its other bytes kept.
+void name_user_dir(const fs::path& d, const std::string& dos_dir) {
+    Bytes makewild = fakes::read_file(d / "MAKEWILD.DAT");
+    fakes::put_counted(makewild, makewild_layout::user_dir_offset, makewild_layout::user_dir_width,
+                       dos_dir);
+    fakes::write_file(d, "MAKEWILD.DAT", makewild);
+}
+
+// The BBS in folder d with its user file in a folder DATA of its own, which dos_dir names.
+void user_file_in_data(const fs::path& d, const std::string& dos_dir = "C:\\WC30\\DATA\\") {
+    name_user_dir(d, dos_dir);
+    fs::create_directories(d / "DATA");
+    fs::rename(d / "ALLUSERS.DAT", d / "DATA" / "ALLUSERS.DAT");
+}
+
+// A copy of folder from, as `cp -a` makes it, at to.
+void copy_folder(const fs::path& from, const fs::path& to) {
+    const fs::path aside = from.parent_path() / (from.filename().string() + ".copying");
+    fs::copy(from, aside, fs::copy_options::recursive);
+    fs::create_directories(to.parent_path());
+    fs::rename(aside, to);
+}
+
 // The ends before the dialogue: a missing file, bad path information in MAKEWILD.DAT, or
 // a user file that could be another one too.
 struct FileCase {
@@ -322,6 +365,10 @@ struct FileCase {
     int row;
     int column;          // -1: centred
     std::string text;
+    const char* run_in = ".";       // the folder relevel runs in, from the BBS folder
+    const char* drive_c = nullptr;  // RELEVEL_DRIVE_C, from the BBS folder
+    // Files the line after the run names, from the BBS folder.
+    std::vector<std::string> named = {};
 };
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -333,7 +380,9 @@ TEST_P(RelevelFiles, EndsWithItsMessageAndWritesNothing) {
     c.spoil(bbs);
     auto before = snapshot(tmp.path());
 
-    auto t = start(bbs);
+    RunOptions o;
+    if (c.drive_c) o.env["RELEVEL_DRIVE_C"] = (bbs / c.drive_c).lexically_normal().string();
+    auto t = start((bbs / c.run_in).lexically_normal(), o);
     int column = c.column < 0 ? centre_column(c.text) : c.column;
     ASSERT_TRUE(t->wait_for_text(c.row, c.text, column)) << t->dump();
     t->type(" ");
@@ -341,7 +390,11 @@ TEST_P(RelevelFiles, EndsWithItsMessageAndWritesNothing) {
     EXPECT_TRUE(t->row_text(10).find(old_prompt) == std::string::npos) << "no dialogue";
     EXPECT_EQ(t->cursor_row(), 24);
     EXPECT_EQ(snapshot(tmp.path()), before);
+    for (const std::string& file : c.named)
+        EXPECT_THAT(stderr_text(), HasSubstr(shown_path((bbs / file).lexically_normal())));
 }
+
+const std::string rivals_refusal = "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C.";
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RelevelFiles,
@@ -372,7 +425,63 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::create_directories(d / "WC30");
                      fs::copy_file(d / "ALLUSERS.DAT", d / "WC30" / "ALLUSERS.DAT");
                  },
-                 22, -1, "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C."}),
+                 22, -1, rivals_refusal},
+        // Practice copies of a BBS whose user file is in a folder of its own: from the
+        // copy, C:\WC30\DATA\ is guessed to be the live file, and DATA\ALLUSERS.DAT below
+        // it is the copy's.
+        FileCase{"PracticeCopyBesideTheBbsFolder",
+                 [](const fs::path& d) {
+                     user_file_in_data(d);
+                     copy_folder(d, d.parent_path() / "WC30-TRY");
+                 },
+                 22, -1, rivals_refusal, "../WC30-TRY", nullptr,
+                 {"DATA/ALLUSERS.DAT", "../WC30-TRY/DATA/ALLUSERS.DAT"}},
+        FileCase{"PracticeCopyInsideTheBbsFolder",
+                 [](const fs::path& d) {
+                     user_file_in_data(d);
+                     copy_folder(d, d / "TRY");
+                 },
+                 22, -1, rivals_refusal, "TRY", nullptr, {"DATA/ALLUSERS.DAT", "TRY/DATA/ALLUSERS.DAT"}},
+        FileCase{"PracticeCopyOnADeeperPath",
+                 [](const fs::path& d) {
+                     const fs::path deeper = d.parent_path() / "BBS" / "WC30";
+                     fs::create_directories(deeper.parent_path());
+                     fs::rename(d, deeper);
+                     user_file_in_data(deeper, "C:\\BBS\\WC30\\DATA\\");
+                     copy_folder(deeper, deeper.parent_path() / "WC30-TRY");
+                 },
+                 22, -1, rivals_refusal, "../BBS/WC30-TRY", nullptr,
+                 {"../BBS/WC30/DATA/ALLUSERS.DAT", "../BBS/WC30-TRY/DATA/ALLUSERS.DAT"}},
+        // A practice copy run with the live drive's setting still in force.
+        FileCase{"PracticeCopyWithTheLiveDriveSet",
+                 [](const fs::path& d) {
+                     user_file_in_data(d);
+                     copy_folder(d, d.parent_path() / "WC30-TRY");
+                 },
+                 22, -1, rivals_refusal, "../WC30-TRY", "..",
+                 {"DATA/ALLUSERS.DAT", "../WC30-TRY/DATA/ALLUSERS.DAT"}},
+        // Letter-case twins of the files that decide which user file is meant, neither of
+        // them the exact name: DOS could read either, so neither is read.
+        FileCase{"TwinsOfMakewild",
+                 [](const fs::path& d) {
+                     fs::copy_file(d / "MAKEWILD.DAT", d / "MakeWild.dat");
+                     name_user_dir(d, "C:\\OLD\\");
+                     fs::rename(d / "MAKEWILD.DAT", d / "makewild.dat");
+                 },
+                 12, -1, "No MAKEWILD.DAT in the current directory - nothing done.", ".", nullptr,
+                 {"MakeWild.dat", "makewild.dat"}},
+        FileCase{"TwinsOfSeclevel",
+                 [](const fs::path& d) {
+                     fs::copy_file(d / "SECLEVEL.DAT", d / "SecLevel.dat");
+                     fs::rename(d / "SECLEVEL.DAT", d / "seclevel.dat");
+                 },
+                 22, -1, "SECLEVEL.DAT not found in current directory -- nothing done.", ".", nullptr,
+                 {"SecLevel.dat", "seclevel.dat"}},
+        // A backup made with ln shares every change: refused before the first question.
+        FileCase{"HardLinkedUserFile",
+                 [](const fs::path& d) { fs::create_hard_link(d / "ALLUSERS.DAT", d / "USERS.BAK"); },
+                 22, -1, "ALLUSERS.DAT has another name (a hard link) -- copy it with cp first.", ".",
+                 nullptr, {"ALLUSERS.DAT"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RelevelTerminal, BadPathClearsTheScreen) {
@@ -401,6 +510,39 @@ TEST_F(RelevelTerminal, ReadOnlyUserFileEndsWithTheECodeReport) {
     EXPECT_EQ(stderr_text(), "relevel: " + shown_path(bbs / "ALLUSERS.DAT") +
                                  ": read-only or permission denied (ECode 261); nothing changed\n");
 }
+
+// A symbolic link as the user file, or as a folder on its way, is followed, as a DOS
+// emulator's host file system follows it; the line after the run names the file it leads
+// to as well.
+class RelevelLinks : public RelevelTerminal, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RelevelLinks, AreFollowedAndTheLineNamesTheFileTheyLeadTo) {
+    const bool folder = GetParam();
+    fs::path bbs = make_sample({"--users", "30"});
+    const fs::path real = tmp.path() / "srv" / "bbs" / "ALLUSERS.DAT";
+    fs::create_directories(real.parent_path());
+    fs::rename(bbs / "ALLUSERS.DAT", real);
+    fs::path named = bbs / "ALLUSERS.DAT";
+    if (folder) {
+        name_user_dir(bbs, "C:\\WC30\\DATA\\");
+        fs::create_directory_symlink(real.parent_path(), bbs / "DATA");
+        named = bbs / "DATA" / "ALLUSERS.DAT";
+    } else {
+        fs::create_symlink(real, named);
+    }
+    Bytes expected = fakes::read_file(real);
+    const int matched = expected_conversion(expected, "DONOR", "PATRON");
+    auto t = start(bbs);
+    ASSERT_NO_FATAL_FAILURE(answer_donor_patron(*t));
+    expect_exit(*t, 0, 30s);
+    EXPECT_EQ(fakes::read_file(real), expected);
+    EXPECT_TRUE(fs::is_symlink(folder ? bbs / "DATA" : named)) << "the link stays a link";
+    EXPECT_EQ(stderr_text(), "relevel: " + shown_path(named) + " (a link to " + shown_path(real) +
+                                 "): " + std::to_string(matched) + " user records modified\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RelevelLinks, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Folder" : "UserFile"); });
 
 // The line after the run comes once the final screen is left: below it, on the row
 // program_end leaves the cursor on, with every row of the screen above as it was.
@@ -465,10 +607,19 @@ TEST_P(RelevelLocked, ByAnotherProgramGivesECode288) {
 INSTANTIATE_TEST_SUITE_P(Kinds, RelevelLocked, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "Lockf" : "Flock"); });
 
-// Under Wine: another Windows program holding the user file open for writing keeps relevel
-// out through the share mode of its open, and nothing is written.
-TEST_F(RelevelTerminal, HeldOpenForWritingByAWindowsProgramGivesECode288) {
-    if (!under_wine()) GTEST_SKIP() << "Windows share modes: run under Wine by the Windows stage";
+// Under Wine: another Windows program holding the user file keeps relevel out, through the
+// share mode of its open or a byte-range lock, and nothing is written. How it holds the
+// file is hold_open's option.
+struct HoldCase {
+    const char* name;
+    std::string option;
+};
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
+
+class RelevelHeld : public RelevelTerminal, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(RelevelHeld, ByAWindowsProgramGivesECode288) {
+    if (!under_wine()) GTEST_SKIP() << "Windows share modes and locks: run under Wine by the Windows stage";
     fs::path bbs = make_sample({"--users", "30"});
     auto before = snapshot(tmp.path());
     const fs::path said = logs.path() / "held";
@@ -476,6 +627,7 @@ TEST_F(RelevelTerminal, HeldOpenForWritingByAWindowsProgramGivesECode288) {
     for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
     const std::string holder_exe = (wine_build() / "hold_open.exe").string();
     const std::string user_file = shown_path(bbs / "ALLUSERS.DAT");
+    const std::string option = GetParam().option;
     const pid_t holder = fork();
     if (holder == 0) {
         int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -485,8 +637,13 @@ TEST_F(RelevelTerminal, HeldOpenForWritingByAWindowsProgramGivesECode288) {
         if (out < 0 || in < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || dup2(in, 0) < 0)
             _exit(126);
         for (std::string& setting : env) putenv(setting.data());
-        execl(wine_program.c_str(), wine_program.c_str(), holder_exe.c_str(), user_file.c_str(),
-              static_cast<char*>(nullptr));
+        if (option.empty()) {
+            execl(wine_program.c_str(), wine_program.c_str(), holder_exe.c_str(),
+                  user_file.c_str(), static_cast<char*>(nullptr));
+        } else {
+            execl(wine_program.c_str(), wine_program.c_str(), holder_exe.c_str(), option.c_str(),
+                  user_file.c_str(), static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     ASSERT_GT(holder, 0);
@@ -515,6 +672,93 @@ TEST_F(RelevelTerminal, HeldOpenForWritingByAWindowsProgramGivesECode288) {
     ASSERT_TRUE(held) << "hold_open.exe never held the file";
     EXPECT_EQ(snapshot(tmp.path()), before);
     EXPECT_THAT(stderr_text(), HasSubstr(": locked by another program (ECode 288)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RelevelHeld,
+    ::testing::Values(HoldCase{"OpenForWriting", ""},
+                      // A reader that shares reading only keeps every writer out.
+                      HoldCase{"OpenForReadingWithoutSharingWrites", "--read"},
+                      // A reader that shares both but locks the bytes it uses.
+                      HoldCase{"WithARecordLock", "--lock"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What relevel.exe does with the console it is started on, under Wine. The Linux build
+// draws on any output and ends when the run ends.
+class RelevelWindows : public RelevelTerminal {
+protected:
+    void SetUp() override {
+        if (!under_wine()) GTEST_SKIP() << "Windows consoles: run under Wine by the Windows stage";
+    }
+};
+
+// Standard output that is not a console (relevel > log.txt, relevel | more, a terminal
+// without a Windows console) is refused before anything is read or drawn, with a line
+// that says so and status 1; so is a run with no console at all.
+TEST_F(RelevelWindows, OutputThatIsNotAConsoleIsRefusedBeforeAnythingIsRead) {
+    fs::path bbs = make_sample({"--users", "5"});
+    auto before = snapshot(tmp.path());
+    RunOptions o;
+    o.stdout_path = logs.path() / "stdout";
+    auto t = start(bbs, o);
+    auto status = t->wait_exit();
+    ASSERT_TRUE(status.has_value()) << t->dump();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(t->dump().find("╔"), std::string::npos) << t->dump();
+    EXPECT_EQ(read_text(logs.path() / "stdout"), "");
+    const std::string refusal = "relevel: standard output is not a console window";
+    EXPECT_THAT(stderr_text(), ::testing::StartsWith(refusal));
+
+    std::vector<std::string> env;
+    for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
+    ToolResult piped = run_tool(wine_program, {(wine_build() / "relevel.exe").string()}, bbs, {}, env);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.out, "");
+    EXPECT_THAT(piped.err, ::testing::StartsWith(refusal));
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
+// Alone on its console, as when Explorer starts it (and as `wine relevel.exe` runs), it
+// keeps the window open after the run: the final screen stays, the prompt below it, until
+// a key; then the run ends with its status and the screen as the run left it.
+TEST_F(RelevelWindows, AloneOnItsConsoleItKeepsTheWindowUntilAKey) {
+    fs::path bbs = make_sample({"--users", "3"});
+    auto t = start(bbs);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    t->type("\r");
+    const std::string refusal = "No level specified -- nothing done.";
+    ASSERT_TRUE(t->wait_for_text(12, refusal)) << t->dump();
+    t->type(" ");
+    ASSERT_TRUE(t->wait_for_text(24, close_prompt, 1)) << t->dump();
+    EXPECT_FALSE(t->exited()) << "it waits for the key";
+    EXPECT_EQ(t->row_text(12, centre_column(refusal), centre_column(refusal) + 34), refusal);
+    EXPECT_EQ(t->row_text(25, 1, 1), "╚");
+    t->type("x");
+    expect_exit(*t, 1);
+    EXPECT_EQ(t->dump().find(close_prompt), std::string::npos) << t->dump();
+    EXPECT_EQ(t->row_text(24, 1, 1), "║") << "the cells under the prompt are put back";
+    EXPECT_EQ(t->cursor_row(), 24);
+    EXPECT_EQ(t->cursor_column(), 1);
+}
+
+// Started from a command interpreter that shares its console (cmd /c), it ends with the
+// run: the window is the interpreter's, and stays.
+TEST_F(RelevelWindows, SharingItsConsoleItEndsWithTheRun) {
+    fs::path bbs = make_sample({"--users", "3"});
+    RunOptions o;
+    o.cwd = bbs;
+    o.stderr_path = logs.path() / "stderr";
+    o.args = {"cmd", "/c", shown_path(wine_build() / "relevel.exe")};
+    o.env.merge(wine_environment());
+    PtyTerminal t(wine_program, o);
+    ASSERT_TRUE(t.wait_for_text(10, old_prompt, 20)) << t.dump();
+    t.type("\r");
+    ASSERT_TRUE(t.wait_for_text(12, "No level specified -- nothing done.")) << t.dump();
+    t.type(" ");
+    auto status = t.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "still running:\n" << t.dump();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(t.dump().find(close_prompt), std::string::npos) << t.dump();
 }
 
 TEST_F(RelevelTerminal, NoColorGivesTheMonochromeScreenWithoutColourCodes) {
@@ -590,6 +834,9 @@ TEST_P(RelevelInterrupt, CtrlCRestoresTheTerminalAndWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(play(*t, GetParam().steps));
     expect_exit(*t, 130);
     EXPECT_EQ(snapshot(tmp.path()), before);
+    // Windows names the event; POSIX the signal.
+    EXPECT_EQ(stderr_text(), std::string("relevel: ended by ") +
+                                 (under_wine() ? "Ctrl-C" : "signal 2") + "; nothing changed\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -629,36 +876,77 @@ TEST_F(RelevelTerminal, ControlBytesInAUserNameAreShownAsGlyphs) {
     }
 }
 
-// A BBS on a mounted DOS drive: MAKEWILD.DAT names C:\WC30\ and the files came over in
-// lower case. The drive root is found from the current directory, or RELEVEL_DRIVE_C.
+// A BBS on a mounted DOS drive: MAKEWILD.DAT names C:\WC30\ (or \WC30\) and the files came
+// over in lower case. The drive root is found from the current directory, or
+// RELEVEL_DRIVE_C, given as a sysop writes it.
+enum class DriveSetting {
+    none,
+    absolute,
+    relative,     // from the BBS main directory, with ..
+    other_case,   // the Windows path in other letters, which Windows takes as the same
+};
 struct DriveCase {
     const char* name;
-    bool split;           // main directory apart from the drive holding the user file
-    bool drive_setting;   // RELEVEL_DRIVE_C given
+    bool split;            // main directory apart from the drive holding the user file
+    DriveSetting setting;  // RELEVEL_DRIVE_C
+    const char* user_dir;  // as MAKEWILD.DAT names it
+    bool backup_inside;    // an old copy in WC30\WC30: a rival of the guessed root
     int status;
+    const char* user_folder = "wc30";  // where the user file lies on the drive
 };
 void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
 
 class RelevelDrive : public RelevelTerminal, public ::testing::WithParamInterface<DriveCase> {};
 
+// Every ASCII letter of text in the other case.
+std::string other_case(std::string text) {
+    for (char& ch : text) {
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) ch = static_cast<char>(ch ^ 0x20);
+    }
+    return text;
+}
+
 TEST_P(RelevelDrive, FindsTheUserFileOnTheDrive) {
     const DriveCase& c = GetParam();
+    if (c.setting == DriveSetting::other_case && !under_wine())
+        GTEST_SKIP() << "POSIX paths are case-sensitive";
     fs::path drive = tmp.path() / "dosc";
     fs::path wc30 = drive / "wc30";
     ToolResult r = run_tool(sample_bbs_binary,
                             {"--users", "60", "--lower-case", "--user-dir", "C:\\WC30\\", wc30.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::exists(wc30 / "allusers.dat"));
+    // The user file moved to where c.user_dir leads, which MAKEWILD.DAT then names.
+    const fs::path users = drive / c.user_folder / "allusers.dat";
+    if (users != wc30 / "allusers.dat") {
+        fs::create_directories(users.parent_path());
+        fs::rename(wc30 / "allusers.dat", users);
+    }
+    Bytes makewild = fakes::read_file(wc30 / "makewild.dat");
+    fakes::put_counted(makewild, makewild_layout::user_dir_offset, makewild_layout::user_dir_width,
+                       c.user_dir);
+    fakes::write_file(wc30, "makewild.dat", makewild);
+    if (c.backup_inside) {
+        fs::create_directories(wc30 / "wc30");
+        fs::copy_file(wc30 / "allusers.dat", wc30 / "wc30" / "allusers.dat");
+    }
     fs::path main_dir = wc30;
     if (c.split) {
         main_dir = tmp.path() / "bbs";
         fs::create_directories(main_dir);
         for (const char* f : {"makewild.dat", "seclevel.dat"}) fs::rename(wc30 / f, main_dir / f);
     }
-    Bytes expected = fakes::read_file(wc30 / "allusers.dat");
+    Bytes expected = fakes::read_file(users);
     int matched = expected_conversion(expected, "DONOR", "PATRON");
     RunOptions o;
-    if (c.drive_setting) o.env["RELEVEL_DRIVE_C"] = drive.string();
+    switch (c.setting) {
+        case DriveSetting::none: break;
+        case DriveSetting::absolute: o.env["RELEVEL_DRIVE_C"] = drive.string(); break;
+        case DriveSetting::relative:
+            o.env["RELEVEL_DRIVE_C"] = fs::relative(drive, main_dir).string();
+            break;
+        case DriveSetting::other_case: o.env["RELEVEL_DRIVE_C"] = other_case(shown_path(drive)); break;
+    }
     auto t = start(main_dir, o);
     if (c.status == 0) {
         ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
@@ -668,7 +956,7 @@ TEST_P(RelevelDrive, FindsTheUserFileOnTheDrive) {
         t->type(" ");
         expect_exit(*t, 0, 30s);
         EXPECT_THAT(t->row_text(18), HasSubstr(" " + std::to_string(matched) + " user records modified."));
-        EXPECT_EQ(fakes::read_file(wc30 / "allusers.dat"), expected);
+        EXPECT_EQ(fakes::read_file(users), expected);
     } else {
         ASSERT_TRUE(t->wait_for_text(22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info."))
             << t->dump();
@@ -677,11 +965,63 @@ TEST_P(RelevelDrive, FindsTheUserFileOnTheDrive) {
     }
 }
 
+// The README's way to practise: a copy of the drive folder (here the sample BBS) on the
+// same disk as the live BBS, which the disk's own root holds as WC30. From the copy,
+// C:\WC30\ could mean either user file, so nothing is changed until RELEVEL_DRIVE_C
+// names the copy's drive folder; then the copy is converted and the live file is not.
+TEST_F(RelevelTerminal, PractisingOnACopyBesideTheLiveBbsTakesTheDriveSetting) {
+    const fs::path disk = tmp.path() / "disk";  // stands for the machine's own drive C:
+    const fs::path live = disk / "WC30";
+    ToolResult r = run_tool(sample_bbs_binary, {"--users", "30", live.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path copy = disk / "Try" / "C" / "WC30";
+    r = run_tool(sample_bbs_binary, {"--users", "30", "--seed", "2", copy.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes live_before = fakes::read_file(live / "ALLUSERS.DAT");
+    Bytes expected = fakes::read_file(copy / "ALLUSERS.DAT");
+    const int matched = expected_conversion(expected, "DONOR", "PATRON");
+
+    auto refused = start(copy);
+    ASSERT_TRUE(refused->wait_for_text(
+        22, "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C."))
+        << refused->dump();
+    refused->type(" ");
+    expect_exit(*refused, 1);
+
+    RunOptions o;
+    o.env["RELEVEL_DRIVE_C"] = (disk / "Try" / "C").string();
+    auto t = start(copy, o);
+    ASSERT_NO_FATAL_FAILURE(answer_donor_patron(*t));
+    expect_exit(*t, 0, 30s);
+    EXPECT_THAT(t->row_text(18), HasSubstr(" " + std::to_string(matched) + " user records modified."));
+    EXPECT_EQ(fakes::read_file(copy / "ALLUSERS.DAT"), expected);
+    EXPECT_EQ(fakes::read_file(live / "ALLUSERS.DAT"), live_before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, RelevelDrive,
-    ::testing::Values(DriveCase{"FromTheCurrentDirectory", false, false, 0},
-                      DriveCase{"WithRelevelDriveC", true, true, 0},
-                      DriveCase{"ApartWithoutSettingIsNotFound", true, false, 1}),
+    ::testing::Values(
+        DriveCase{"FromTheCurrentDirectory", false, DriveSetting::none, "C:\\WC30\\", false, 0},
+        DriveCase{"WithRelevelDriveC", true, DriveSetting::absolute, "C:\\WC30\\", false, 0},
+        DriveCase{"WithARelativeRelevelDriveC", true, DriveSetting::relative, "C:\\WC30\\",
+                  false, 0},
+        // Without it the backup would be a rival of the guessed root: the setting, spelled
+        // in other letters, must still make C: the drive of the current directory.
+        DriveCase{"WithRelevelDriveCInOtherLetters", false, DriveSetting::other_case,
+                  "\\WC30\\", true, 0},
+        DriveCase{"ApartWithoutSettingIsNotFound", true, DriveSetting::none, "C:\\WC30\\",
+                  false, 1},
+        // A user folder of its own, inside the BBS folder or beside it.
+        DriveCase{"UserFolderInsideTheBbsFolder", false, DriveSetting::none,
+                  "C:\\WC30\\DATA\\", false, 0, "wc30/data"},
+        DriveCase{"UserFolderBesideTheBbsFolder", false, DriveSetting::none, "C:\\WCDATA\\",
+                  false, 0, "wcdata"},
+        // `..` as DOS takes it: at the root it stays there.
+        DriveCase{"DotDotAtTheDriveRoot", false, DriveSetting::none, "C:\\..\\WC30\\", false, 0},
+        DriveCase{"DotDotWithRelevelDriveC", true, DriveSetting::absolute,
+                  "C:\\..\\..\\WC30\\", false, 0},
+        // DOS takes WC30. as WC30.
+        DriveCase{"TrailingDotOfTheFolder", false, DriveSetting::none, "C:\\WC30.\\", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -689,18 +1029,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace relevel::e2e {
 namespace {
-
-// A locale whose character set is ISO-8859-1, made once for the whole test program with
-// localedef; its folder for LOCPATH, or empty when it cannot be made.
-const fs::path& latin1_locales() {
-    static TempDir dir;
-    static const fs::path made = [] {
-        const fs::path out = dir.path() / "en_US.ISO-8859-1";
-        ToolResult r = run_tool("/usr/bin/localedef", {"-i", "en_US", "-f", "ISO-8859-1", out.string()});
-        return fs::exists(out) ? dir.path() : fs::path();
-    }();
-    return made;
-}
 
 // A whole answer typed in one go after the old prompt shows, then the pass: what stays in
 // the answer, and which records it converts.
@@ -721,8 +1049,8 @@ TEST_P(RelevelTypedAnswer, KeepsWhatWasTypedAndConvertsThoseRecords) {
     RunOptions o;
     if (c.latin1) {
         if (latin1_locales().empty()) GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1";
-        o.env = {{"LOCPATH", latin1_locales().string()}, {"LANG", "en_US.ISO-8859-1"},
-                 {"LC_ALL", "en_US.ISO-8859-1"}};
+        o.env = latin1_environment();
+        o.latin1 = true;
     }
     fs::path bbs = tmp.path() / "C" / "WC30";
     fakes::write_bbs(bbs, bbs,
@@ -755,6 +1083,85 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"Latin1LocaleTypesTheCp437Letter", true, "D\x99NOR", "d\xd6nor\rPATRON\r ",
                   "D\x99NOR", " 2 user records modified."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Answers piped in that are not the answers sent: a line longer than the longest taken
+// (never cut into the shorter name DONOR, which the users carry), a character the locale
+// cannot take (never left out, leaving DNOR, which other users carry). Each is refused,
+// the next line is then the old level, and nothing is written.
+struct PipedCase {
+    const char* name;
+    std::string answers;
+    std::map<std::string, std::string> env;
+    std::string line;  // after the run
+};
+void PrintTo(const PipedCase& c, std::ostream* os) { *os << c.name; }
+
+class RelevelPiped : public RelevelTerminal, public ::testing::WithParamInterface<PipedCase> {};
+
+TEST_P(RelevelPiped, RefusesAnAnswerThatWasNotSentAndWritesNothing) {
+    const PipedCase& c = GetParam();
+    fs::path bbs = tmp.path() / "C" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.bbs_name = "PIPED BBS", .user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}, {"PATRON", {}}}},
+                      .allusers = {.record_length = 512,
+                                   .users = {{.name = "ANN", .level = "DONOR"},
+                                             {.name = "BEN", .level = "DNOR"}}}});
+    const fs::path answers = logs.path() / "answers";
+    std::ofstream(answers, std::ios::binary) << c.answers;
+    auto before = snapshot(tmp.path());
+    RunOptions o;
+    o.stdin_path = answers;
+    o.env = c.env;
+    auto t = start(bbs, o);
+    expect_exit(*t, 1, 30s);
+    EXPECT_EQ(snapshot(tmp.path()), before);
+    EXPECT_EQ(stderr_text(), c.line + "\n");
+}
+
+const std::string still_valid =
+    "relevel: nothing changed: PATRON - still a valid level -- run MAKEWILD first";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RelevelPiped,
+    ::testing::Values(
+        PipedCase{"LongerThanTheLongestLine", "DONOR" + std::string(250, ' ') + "X\nPATRON\n",
+                  {}, still_valid},
+        PipedCase{"ACharacterTheLocaleCannotTake", "D\xc3\x96NOR\nPATRON\n",
+                  {{"LANG", "C"}, {"LC_ALL", "C"}}, still_valid},
+        PipedCase{"ACharacterCp437Lacks", "D\xe2\x82\xacNOR\nPATRON\n", {}, still_valid}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// In a Latin-1 locale everything relevel writes is Latin-1: the screen (the BBS name, the
+// echo of a typed Ö), and the line after the run with its host path; ASCII stand-ins
+// where Latin-1 has no such character (the box glyphs), and never a byte 0x80-0x9F, which
+// an 8-bit terminal takes as a control (the UTF-8 of ╝ holds 0x9D, OSC). A right-to-left
+// override in the path is shown as a visible escape.
+TEST_F(RelevelTerminal, ALatin1LocaleGetsLatin1AndNoC1Controls) {
+    if (latin1_locales().empty()) GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1";
+    const fs::path bbs = tmp.path() / "Z\xc3\xbcrich\xe2\x80\xae" / "C" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.bbs_name = "CAF\x90 \xbc\xbd BBS", .user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}, {"PATRON", {}}}},
+                      .allusers = {.record_length = 512,
+                                   .users = {{.name = "ANN", .level = "D\x99NOR"},
+                                             {.name = "BEN", .level = "NEWUSER"}}}});
+    RunOptions o;
+    o.env = latin1_environment();
+    o.latin1 = true;
+    auto t = start(bbs, o);
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
+    EXPECT_EQ(t->row_text(6, 35, 45), "CAFÉ ++ BBS") << t->dump();
+    t->type("d\xd6nor\r");
+    ASSERT_TRUE(t->wait_for_text(10, old_prompt + "dÖnor", 20)) << t->dump();
+    ASSERT_TRUE(t->wait_for_text(12, new_prompt, 20)) << t->dump();
+    t->type("PATRON\r ");
+    expect_exit(*t, 0, 30s);
+    EXPECT_EQ(t->c1_controls(), 0u);
+    const std::string line = stderr_text();
+    EXPECT_EQ(line, "relevel: " + (tmp.path() / "Z\xfcrich<U+202E>" / "C" / "WC30").string() +
+                        "/ALLUSERS.DAT: 1 user record modified\n");
+}
 
 // Ways a run ends by a signal while it reads, waits or writes: each ends promptly with the
 // status of the signal, the terminal settings as they were, and no file written.
@@ -805,6 +1212,11 @@ TEST_P(RelevelSignalled, EndsWithTheSignalsStatusAndTheTerminalAsItWas) {
     ASSERT_EQ(kill(pid, c.signal), 0);
     expect_exit(t, 128 + c.signal, c.deadline);
     EXPECT_EQ(snapshot(tmp.path()), before);
+    if (c.under_sh) {
+        // A signal the program does not take for an orderly end: the colours are reset too.
+        EXPECT_THAT(t.pen_foreground(), ::testing::AnyOf(7, -1)) << t.dump();
+        EXPECT_THAT(t.pen_background(), ::testing::AnyOf(0, -1)) << t.dump();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

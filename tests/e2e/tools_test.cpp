@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bbs_support.h"
+#include "pty_terminal.h"
 #include "wcdata/layouts.h"
 
 namespace relevel::e2e {
@@ -50,7 +52,7 @@ class SampleBbs : public ::testing::Test {
 protected:
     ToolResult make(const fs::path& dir, std::vector<std::string> args = {}) {
         args.push_back(dir.string());
-        return run_tool(sample_bbs_binary, args);
+        return run_program(sample_bbs_binary, args);
     }
     TempDir tmp;
 };
@@ -115,6 +117,16 @@ TEST_F(SampleBbs, PutsTheUserFileWhereTheDosDirectoryLeads) {
     }
 }
 
+// A folder named outside ASCII, and outside Windows' ANSI code page, reaches sample-bbs as
+// it was given.
+TEST_F(SampleBbs, WritesIntoAFolderNamedOutsideAscii) {
+    fs::path dir = tmp.path() / "Bj\u00f8rk-\u0414\u043e\u043c" / "C" / "WC30";
+    ToolResult r = make(dir, {"--users", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "ALLUSERS.DAT"));
+    EXPECT_EQ(snapshot(tmp.path()).size(), 3u) << "no other folder";
+}
+
 // Any of the three files already there, in any letter case, keeps the BBS as it is.
 class SampleBbsRefuses : public SampleBbs, public ::testing::WithParamInterface<const char*> {};
 
@@ -133,6 +145,20 @@ INSTANTIATE_TEST_SUITE_P(Files, SampleBbsRefuses,
                          ::testing::Values("MAKEWILD.DAT", "SECLEVEL.DAT", "ALLUSERS.DAT",
                                            "allusers.dat"));
 
+// sample-bbs names host paths in the locale's character set too, and never passes on
+// control bytes from them.
+TEST_F(SampleBbs, NamesPathsInTheLocalesCharacterSet) {
+    if (latin1_locales().empty()) GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1";
+    const fs::path dir = tmp.path() / "Z\xc3\xbcrich\xe2\x80\xae\x1b]0;x\x07" / "WC30";
+    ASSERT_EQ(make(dir).status, 0);
+    ToolResult again = run_tool(sample_bbs_binary, {dir.string()}, {}, {},
+                                {"LOCPATH=" + latin1_locales().string(), "LC_ALL=en_US.ISO-8859-1"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err.find('\x1b'), std::string::npos) << again.err;
+    for (char c : again.err) EXPECT_FALSE(static_cast<uint8_t>(c) >= 0x80 && static_cast<uint8_t>(c) <= 0x9F);
+    EXPECT_THAT(again.err, HasSubstr("Z\xfcrich<U+202E>?]0;x?/WC30/MAKEWILD.DAT exists;"));
+}
+
 TEST_F(SampleBbs, RefusesBadOptions) {
     for (std::vector<std::string> args :
          {std::vector<std::string>{"--record-length", "134"}, {"--old", "donor"},
@@ -147,7 +173,10 @@ TEST_F(SampleBbs, RefusesBadOptions) {
 class Wclevels : public ::testing::Test {
 protected:
     fs::path bbs() const { return tmp.path() / "C" / "WC30"; }
-    ToolResult census() { return run_tool(wclevels_binary, {}, bbs()); }
+    // In a UTF-8 locale unless told otherwise, whatever locale the tests run in.
+    ToolResult census(std::vector<std::string> env = {"LC_ALL=C.UTF-8"}) {
+        return run_program(wclevels_binary, {}, bbs(), {}, std::move(env));
+    }
     void write(const fakes::BbsSpec& spec) { fakes::write_bbs(bbs(), bbs(), spec); }
     TempDir tmp;
 };
@@ -166,7 +195,7 @@ TEST_F(Wclevels, CountsActiveUsersOfASampleBbsAndWritesNothing) {
     ToolResult r = census();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("BBS name:   THE SAMPLE BOARD\n"));
-    EXPECT_THAT(r.out, HasSubstr("User file:  " + (bbs() / "ALLUSERS.DAT").string() + "\n"));
+    EXPECT_THAT(r.out, HasSubstr("User file:  " + shown_path(bbs() / "ALLUSERS.DAT") + "\n"));
     for (const char* level : {"NEWUSER", "REGULAR", "PATRON", "COSYSOP", "SYSOP"})
         EXPECT_THAT(r.out, HasSubstr(table_line(level, f.active_by_level[level]) + "\n")) << level;
     EXPECT_THAT(r.out, HasSubstr(table_line("DONOR", f.active_by_level["DONOR"]) +
@@ -218,17 +247,88 @@ TEST_F(Wclevels, LevelsWithControlBytesArePrintedAsGlyphs) {
 TEST_F(Wclevels, PathsWithControlBytesArePrintedAsGlyphs) {
     fs::path bbs = tmp.path() / "Dos\x1b]0;PWNED\x07" / "WC30";
     fakes::write_bbs(bbs, bbs, {.makewild = {.user_dir = "C:\\WC30\\"}, .seclevel = {}, .allusers = {}});
-    ToolResult found = run_tool(wclevels_binary, {}, bbs);
+    const std::vector<std::string> utf8 = {"LC_ALL=C.UTF-8"};
+    ToolResult found = run_tool(wclevels_binary, {}, bbs, {}, utf8);
     ASSERT_EQ(found.status, 0) << found.err;
     EXPECT_EQ(found.out.find('\x1b'), std::string::npos);
     EXPECT_THAT(found.out, HasSubstr("User file:  " + (tmp.path() / "Dos←]0;PWNED•" / "WC30").string()));
 
     fakes::write_file(bbs, "MAKEWILD.DAT",
                       fakes::makewild_bytes({.user_dir = "\x1b]52;c;SGVsbG8=\x07\\"}));
-    ToolResult missing = run_tool(wclevels_binary, {}, bbs);
+    ToolResult missing = run_tool(wclevels_binary, {}, bbs, {}, utf8);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.find('\x1b'), std::string::npos) << missing.err;
     EXPECT_THAT(missing.err, HasSubstr("←]52;c;SGVsbG8=•\\ALLUSERS.DAT not found"));
+}
+
+// On a console, text outside ASCII shows as it is: a BBS name in CP437 and a folder named
+// outside the ANSI code page of Windows.
+TEST_F(Wclevels, NamesOutsideAsciiShowAsTheyAreOnAConsole) {
+    const fs::path bbs = tmp.path() / "Bj\u00f8rk-\u0414\u043e\u043c" / "WC30";
+    fakes::BbsSpec spec;
+    spec.makewild.bbs_name = "M\x99NCHEN BBS";  // CP437
+    spec.seclevel.levels = {{"NEWUSER", {}}};
+    fakes::write_bbs(bbs, bbs, spec);
+    RunOptions o;
+    o.cwd = bbs;
+    o.columns = 250;  // the user file's path on one row, however deep the temporary folder
+    fs::path program = wclevels_binary;
+    if (under_wine()) {
+        program = wine_program;
+        o.args = {(wine_build() / "wclevels.exe").string()};
+        o.env = wine_environment();
+    }
+    PtyTerminal t(program, o);
+    auto status = t.wait_exit();
+    ASSERT_TRUE(status.has_value()) << t.dump();
+    EXPECT_EQ(*status, 0) << t.dump();
+    EXPECT_THAT(t.dump(), HasSubstr("BBS name:   M\u00d6NCHEN BBS")) << t.dump();
+    EXPECT_THAT(t.dump(), HasSubstr("User file:  " + shown_path(bbs / "ALLUSERS.DAT"))) << t.dump();
+}
+
+// Each byte a Latin-1 terminal would take as a C1 control.
+std::size_t c1_bytes(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return static_cast<uint8_t>(c) >= 0x80 && static_cast<uint8_t>(c) <= 0x9F;
+    }));
+}
+
+std::vector<std::string> setting_lines(const std::map<std::string, std::string>& env) {
+    std::vector<std::string> out;
+    for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+    return out;
+}
+
+// Outside UTF-8 the census is written in the locale's own character set: Latin-1 where
+// it has the character (a level DÖNOR, ü in a path), ASCII stand-ins where not (the box
+// glyphs of a BBS name, whose UTF-8 holds 0x9D, an 8-bit terminal's OSC), never a byte
+// 0x80-0x9F; a right-to-left override in a path is a visible escape. In the C locale the
+// census is ASCII.
+TEST_F(Wclevels, OutsideUtf8TheCensusIsInTheLocalesCharacterSet) {
+    if (latin1_locales().empty()) GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1";
+    const fs::path bbs = tmp.path() / "Z\xc3\xbcrich\xe2\x80\xae" / "WC30";
+    fakes::write_bbs(bbs, bbs,
+                     {.makewild = {.bbs_name = "CAF\x90 \xbc\xbd BBS", .user_dir = "C:\\WC30\\"},
+                      .seclevel = fakes::SeclevelSpec{{{"NEWUSER", {}}}},
+                      .allusers = {.users = {{.level = "D\x99NOR"}}}});
+    ToolResult latin1 = run_tool(wclevels_binary, {}, bbs, {}, setting_lines(latin1_environment()));
+    ASSERT_EQ(latin1.status, 0) << latin1.err;
+    EXPECT_EQ(c1_bytes(latin1.out), 0u);
+    EXPECT_THAT(latin1.out, HasSubstr("BBS name:   CAF\xc9 ++ BBS\n"));
+    EXPECT_THAT(latin1.out, HasSubstr("User file:  " + (tmp.path() / "Z\xfcrich<U+202E>").string()));
+    EXPECT_THAT(latin1.out, HasSubstr(table_line("D\xd6NOR", 1)));
+
+    ToolResult ascii = run_tool(wclevels_binary, {}, bbs, {}, {"LC_ALL=C"});
+    ASSERT_EQ(ascii.status, 0) << ascii.err;
+    for (char c : ascii.out) ASSERT_LT(static_cast<uint8_t>(c), 0x80) << ascii.out;
+    EXPECT_THAT(ascii.out, HasSubstr("BBS name:   CAF? ++ BBS\n"));
+    EXPECT_THAT(ascii.out, HasSubstr(table_line("D?NOR", 1)));
+
+    fs::remove(bbs / "ALLUSERS.DAT");
+    ToolResult missing = run_tool(wclevels_binary, {}, bbs, {}, setting_lines(latin1_environment()));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(c1_bytes(missing.err), 0u) << missing.err;
+    EXPECT_THAT(missing.err, HasSubstr((tmp.path() / "Z\xfcrich<U+202E>").string()));
 }
 
 // A user file that could be more than one: every candidate with its host path, the
@@ -241,13 +341,13 @@ TEST_F(Wclevels, ListsEveryFileARivalledNameCouldMean) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_THAT(r.err, HasSubstr("could be any of these files:\n  " +
-                                 (bbs() / "WC30" / "ALLUSERS.DAT").string() + "\n  " +
-                                 (bbs() / "ALLUSERS.DAT").string() + "\n"));
+                                 shown_path(bbs() / "WC30" / "ALLUSERS.DAT") + "\n  " +
+                                 shown_path(bbs() / "ALLUSERS.DAT") + "\n"));
     EXPECT_THAT(r.err, HasSubstr("set RELEVEL_DRIVE_C to the folder of drive C:"));
     ToolResult decided =
-        run_tool(wclevels_binary, {}, bbs(), {}, {"RELEVEL_DRIVE_C=" + (tmp.path() / "C").string()});
+        run_program(wclevels_binary, {}, bbs(), {}, {"RELEVEL_DRIVE_C=" + (tmp.path() / "C").string()});
     EXPECT_EQ(decided.status, 0) << decided.err;
-    EXPECT_THAT(decided.out, HasSubstr("User file:  " + (bbs() / "ALLUSERS.DAT").string() + "\n"));
+    EXPECT_THAT(decided.out, HasSubstr("User file:  " + shown_path(bbs() / "ALLUSERS.DAT") + "\n"));
 }
 
 // Every way the census cannot be taken, with its status and message.
@@ -256,6 +356,8 @@ struct CensusFailure {
     std::function<void(const fs::path&)> spoil;
     int status;
     const char* message;
+    const char* also = "";  // further parts of it
+    const char* and_also = "";
 };
 void PrintTo(const CensusFailure& c, std::ostream* os) { *os << c.name; }
 
@@ -268,6 +370,8 @@ TEST_P(WclevelsFails, WithItsStatus) {
     ToolResult r = census();
     EXPECT_EQ(r.status, GetParam().status) << r.out << r.err;
     EXPECT_THAT(r.err, HasSubstr(GetParam().message));
+    EXPECT_THAT(r.err, HasSubstr(GetParam().also));
+    EXPECT_THAT(r.err, HasSubstr(GetParam().and_also));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(snapshot(tmp.path()), before);
 }
@@ -281,6 +385,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "no SECLEVEL.DAT"},
         CensusFailure{"NoAllusers", [](const fs::path& d) { fs::remove(d / "ALLUSERS.DAT"); }, 1,
                       "not found"},
+        // Letter-case twins without the exact name: neither is read, both are listed.
+        CensusFailure{"TwinsOfMakewild",
+                      [](const fs::path& d) {
+                          fs::copy_file(d / "MAKEWILD.DAT", d / "MakeWild.dat");
+                          fs::rename(d / "MAKEWILD.DAT", d / "makewild.dat");
+                      },
+                      1, "MAKEWILD.DAT could be any of these files:\n  ",
+                      "/WC30/MakeWild.dat\n  /", "/WC30/makewild.dat\nwclevels: DOS cannot tell their names apart"},
+        CensusFailure{"TwinsOfSeclevel",
+                      [](const fs::path& d) {
+                          fs::copy_file(d / "SECLEVEL.DAT", d / "seclevel.dat");
+                          fs::rename(d / "SECLEVEL.DAT", d / "SecLevel.Dat");
+                      },
+                      1, "SECLEVEL.DAT could be any of these files:\n  ", "/WC30/SecLevel.Dat\n  /",
+                      "/WC30/seclevel.dat\n"},
         CensusFailure{"BadPath",
                       [](const fs::path& d) {
                           fakes::write_file(d, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = ""}));

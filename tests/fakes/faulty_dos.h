@@ -15,7 +15,7 @@
 namespace relevel::fakes {
 
 // The calls that can be made to fail; version, transfer area, vectors, close_all_files
-// and the rivals query are passed through and not counted.
+// and the host's queries are passed through and not counted.
 enum class DosCallKind { any, open, close, read, write, move, find };
 
 struct DosFault {
@@ -84,6 +84,9 @@ public:
     void close_all_files() override { inner.close_all_files(); }
     bool name_has_rivals(std::string_view name, char& drive) override {
         return inner.name_has_rivals(name, drive);
+    }
+    bool file_has_other_names(std::string_view name) override {
+        return inner.file_has_other_names(name);
     }
 
     DosServices& inner;

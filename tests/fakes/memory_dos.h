@@ -3,12 +3,14 @@
 // without regard to letter case, up to their NUL byte; "/" and "\" are the same
 // separator. A directory exists when it was added or when some entry lies inside it.
 // Searches match 8.3 names with the wildcards * and ?. A name has rivals when a test says
-// so (rivals). Every service call is logged.
+// so (rivals), and a file has other names when a test says so (hard_linked). Every service
+// call is logged.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +42,7 @@ struct MemoryFile {
 
 // One logged service call: its name ("open", "close", "read", "write", "move",
 // "set_dta", "find_first", "find_next", "version", "get_vector", "set_vector",
-// "close_all", "rivals"), its main arguments and its result.
+// "close_all", "rivals", "other_names"), its main arguments and its result.
 struct DosCall {
     std::string service;
     std::string name;       // open, find_first: the name without its NUL
@@ -228,6 +230,11 @@ public:
         drive = r->second;
         return true;
     }
+    bool file_has_other_names(std::string_view name) override {
+        begin("other_names");
+        log.push_back({"other_names", std::string(asciiz(name)), 0, 0, 0, {}});
+        return hard_linked.count(key(name)) != 0;
+    }
 
     // --- State, open to the tests -------------------------------------------------------
     struct OpenFile {
@@ -244,6 +251,7 @@ public:
     CriticalErrorHandler* vector24 = nullptr;  // nullptr: the platform's own
     int close_all_calls = 0;
     std::map<std::string, char> rivals;  // by key(): names with rivals, and the drive to set
+    std::set<std::string> hard_linked;   // by key(): files with other names (hard links)
     std::vector<DosCall> log;
     // Called at the start of every service with its name; may look at the state or throw.
     std::function<void(std::string_view)> before_call;

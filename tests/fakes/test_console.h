@@ -17,6 +17,11 @@ public:
     std::string read_line() override {
         ++presents;
         if (on_read_line) on_read_line();
+        fault = LineFault::none;
+        if (!faults.empty()) {
+            fault = faults.front();
+            faults.pop_front();
+        }
         if (lines.empty()) return {};
         std::string line = lines.front();
         lines.pop_front();
@@ -28,6 +33,7 @@ public:
         screen.put(echoed);
         return echoed;
     }
+    LineFault line_fault() const override { return fault; }
     bool key_pressed() override {
         ++key_checks;
         if (on_key_check) on_key_check();
@@ -43,6 +49,8 @@ public:
     }
 
     std::deque<std::string> lines;  // lines the operator types, in order
+    std::deque<LineFault> faults;   // the fault of each line read, in order; then none
+    LineFault fault = LineFault::none;  // of the last line read
     int keys = 0;                   // keys waiting in the keyboard buffer
     int key_checks = 0;
     int bells = 0;

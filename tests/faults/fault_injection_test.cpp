@@ -91,6 +91,9 @@ public:
     bool name_has_rivals(std::string_view name, char& drive) override {
         return inner.name_has_rivals(name, drive);
     }
+    bool file_has_other_names(std::string_view name) override {
+        return inner.file_has_other_names(name);
+    }
 
     DosServices& inner;
     std::vector<Call> calls;

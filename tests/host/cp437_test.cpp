@@ -99,5 +99,23 @@ TEST(Cp437, AsciiStandInsArePrintableAndDrawTheFrame) {
     }
 }
 
+// A host path on its way to a terminal: nothing in it can act on the terminal or change
+// how the text around it is shown.
+TEST(HostText, ControlsAreGlyphsAndFormatCharactersVisibleEscapes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/srv/bbs/Z\xc3\xbcrich", "/srv/bbs/Z\xc3\xbcrich"},      // UTF-8 as it is
+        {"/srv/a\x1b]0;x\x07", "/srv/a\xe2\x86\x90]0;x\xe2\x80\xa2"},  // ESC and BEL as glyphs
+        {"a\xc2\x9d" "b", "a\xe2\x94\xac\xc2\xa5" "b"},             // C1 OSC: its bytes' glyphs
+        {"a\xff" "b", "a\xc2\xa0" "b"},                            // no UTF-8: the byte's glyph
+        {"/srv/\xe2\x80\xae" "txt.exe", "/srv/<U+202E>txt.exe"},   // right-to-left override
+        {"a\xe2\x80\x8b" "b\xef\xbb\xbf" "c", "a<U+200B>b<U+FEFF>c"},  // zero widths
+        {"a\xe2\x80\xa8" "b", "a<U+2028>b"},                       // line separator
+        {"a\xc2\xad" "b", "a<U+00AD>b"},                           // soft hyphen
+        {"a\xf3\xa0\x80\x81" "b", "a<U+E0001>b"},                  // a tag
+    };
+    for (const auto& [host, shown] : cases)
+        EXPECT_EQ(host_text_to_utf8(host), shown) << testing::PrintToString(host);
+}
+
 }  // namespace
 }  // namespace relevel

@@ -104,22 +104,27 @@ TEST(DosWildcardMatch, FollowsDosRules) {
 
 using DosNamesTest = TempTree;
 
-TEST_F(DosNamesTest, ExactCaseWinsThenByteOrder) {
+TEST_F(DosNamesTest, ExactCaseWinsAndTwinsWithoutItAreNotFound) {
     file("bbs/ALLUSERS.DAT");
     file("bbs/allusers.dat");
     file("bbs/AllUsers.dat");
+    file("bbs/SECLEVEL.DAT");
     DosNames n = names("bbs");
     EXPECT_EQ(n.resolve("allusers.dat").path, at("bbs/allusers.dat"));
     EXPECT_EQ(n.resolve("AllUsers.dat").path, at("bbs/AllUsers.dat"));
-    // No exact match: byte order puts upper case first.
-    EXPECT_EQ(n.resolve("Allusers.Dat").path, at("bbs/ALLUSERS.DAT"));
     EXPECT_EQ(n.resolve("ALLUSERS.DAT").path, at("bbs/ALLUSERS.DAT"));
+    EXPECT_EQ(n.resolve("SecLevel.Dat").path, at("bbs/SECLEVEL.DAT")) << "one other case";
+    // No exact match: DOS could mean any of the three.
+    const Resolved twins = n.resolve("Allusers.Dat");
+    EXPECT_EQ(twins.error, dos_err::file_not_found);
+    EXPECT_EQ(twins.twins, (std::vector<std::string>{at("bbs/ALLUSERS.DAT"), at("bbs/AllUsers.dat"),
+                                                     at("bbs/allusers.dat")}));
 }
 
 TEST_F(DosNamesTest, TriesTheNextCaseVariantOfADirectory) {
     dir("bbs/DATA");
     file("bbs/data/ALLUSERS.DAT");
-    EXPECT_EQ(names("bbs").resolve("Data\\AllUsers.Dat").path, at("bbs/data/ALLUSERS.DAT"));
+    EXPECT_EQ(names("bbs").resolve("DATA\\AllUsers.Dat").path, at("bbs/data/ALLUSERS.DAT"));
 }
 
 TEST_F(DosNamesTest, RelativeAndDotComponents) {
@@ -168,7 +173,9 @@ TEST_F(DosNamesTest, UnresolvedNamesGiveFileOrPathNotFound) {
     const Case cases[] = {
         {"ALLUSERS.DAT", dos_err::file_not_found},
         {"C:\\WC30\\ALLUSERS.DAT", dos_err::file_not_found},
-        {"C:\\WC\\ALLUSERS.DAT", dos_err::path_not_found},
+        // A folder no ancestor holds, up to the host's root (a /tmp/wc of another program
+        // would be found).
+        {"C:\\NOWC7Q3\\ALLUSERS.DAT", dos_err::path_not_found},
         {"MAKEWILD.DAT\\X", dos_err::path_not_found},  // a file is no directory
         {"1:\\WC30\\MAKEWILD.DAT", dos_err::path_not_found},
         {"E:\\MAKEWILD.DAT", dos_err::path_not_found},  // mapped root is missing
@@ -253,6 +260,12 @@ public:
         return posix_.list(dir);
     }
     Kind kind(const std::string& path) const override { return posix_.kind(path); }
+    std::optional<Identity> identity(const std::string& path) const override {
+        return posix_.identity(path);
+    }
+    std::optional<std::string> real_path(const std::string& path) const override {
+        return posix_.real_path(path);
+    }
 
 private:
     std::set<std::string> search_only_;
@@ -276,8 +289,9 @@ TEST_F(DosNamesTest, DotDotNeverLeavesAMappedRoot) {
     file("outside.dat");
     dir("c");
     DosNames n = names("c", {{"RELEVEL_DRIVE_C", at("c")}});
-    EXPECT_EQ(n.resolve("C:\\..\\OUTSIDE.DAT").error, dos_err::path_not_found);
-    EXPECT_EQ(n.resolve("..\\OUTSIDE.DAT").error, dos_err::path_not_found);
+    // Clamped at the root, as DOS does: the name is looked for there.
+    EXPECT_EQ(n.resolve("C:\\..\\OUTSIDE.DAT").error, dos_err::file_not_found);
+    EXPECT_EQ(n.resolve("..\\OUTSIDE.DAT").error, dos_err::file_not_found);
 }
 
 }  // namespace

@@ -30,6 +30,15 @@ TEST(KeyLength, SplitsInputIntoWholeKeys) {
         {"\x1bx", utf8, 2},            // Alt-x
         {"\x1b\x1b[A", utf8, 1},       // Esc, then cursor up
         {"\x1b[1\x01", utf8, 3},       // broken off by a control byte
+        // A terminal's reports: control strings up to BEL or ST, never past an Enter.
+        {"\x1b]l title\x1b\\x", utf8, 11},
+        {"\x1b]11;rgb:0000/0000/0000\ax", utf8, 24},
+        {"\x1bP1$r0m\x1b\\", utf8, 9},
+        {"\x1b]l tit", utf8, 0},
+        {"\x1b]l title\x1b", utf8, 0},
+        {"\x1b]l ti\rDONOR", utf8, 6},
+        {"\x1b]l ti\x1b[A", utf8, 6},  // an ESC that begins no ST ends it
+        {"\x1b]" + std::string(600, 'x'), utf8, 512},
         {"\xc3\xa9x", utf8, 2},
         {"\xc3\xa9x", latin1, 1},
         {"\xe2\x82", utf8, 0},

@@ -31,6 +31,7 @@ std::vector<Key> keys(std::string_view typed) {
 
 struct Outcome {
     std::vector<std::string> lines;  // every line ended, then the one still open
+    std::vector<LineFault> faults;   // of each of those lines
     int bells = 0;
 };
 
@@ -45,11 +46,13 @@ Outcome edit(ShadowScreen& screen, int column, std::string_view typed, bool pipe
         if (r == LineEditor::Result::refused) ++out.bells;
         if (r == LineEditor::Result::ended) {
             out.lines.push_back(editor.line());
+            out.faults.push_back(editor.fault());
             screen.move_to(11 + static_cast<int>(out.lines.size()), column);
             editor.start();
         }
     }
     out.lines.push_back(editor.line());
+    out.faults.push_back(editor.fault());
     return out;
 }
 
@@ -62,8 +65,11 @@ TEST(LineEditor, WhatEachKeyDoesToTheLineAndItsEcho) {
         std::vector<std::string> lines;
         int bells;
         std::string echo;  // row 10 from the column, as CP437 bytes
+        std::vector<LineFault> faults = {};  // of each line; none for all when empty
     };
+    using F = LineFault;
     const std::string spaces28(28, ' ');
+    const std::string longest(LineEditor::longest_piped_line, 'x');
     const Case cases[] = {
         {"a tab stays in the answer", 50, "do\tnor\r", false, {"do\tnor", ""}, 0, "do\tnor "},
         {"control bytes stay", 50, std::string("a\x01\0b\r", 5), false,
@@ -74,7 +80,16 @@ TEST(LineEditor, WhatEachKeyDoesToTheLineAndItsEcho) {
          {"abcX", ""}, 5, "abcX"},
         {"backspace erases, not past the start", 20, "ab\x7f\x7f\x7f" "c\r", false,
          {"c", ""}, 0, "c  "},
-        {"a character CP437 lacks rings the bell", 20, "a~b\r", false, {"ab", ""}, 1, "ab "},
+        // A character CP437 lacks also spoils its line, until Backspace takes the line
+        // back to where it came.
+        {"a character CP437 lacks rings the bell", 20, "ab~c\rd\r", false, {"abc", "d", ""}, 1,
+         "abc ", {F::unreadable, F::none, F::none}},
+        {"backspace back to where it came takes it away", 20, "ab~c\x7f\r", false, {"ab", ""}, 1,
+         "ab  "},
+        {"backspace short of where it came keeps it", 20, "ab~cd\x7f\r", false, {"abc", ""}, 1,
+         "abc  ", {F::unreadable, F::none}},
+        {"backspace on an empty line takes away one that came first", 20, "~\x7f" "ab\r", false,
+         {"ab", ""}, 1, "ab "},
         {"keys that type nothing are ignored", 20, "a^b\r", false, {"ab", ""}, 0, "ab "},
         {"CR LF is one Enter", 20, "a\r\nb\r\n", false, {"a", "b", ""}, 0, "a "},
         {"LF alone is Enter", 20, "a\n\nb\r", false, {"a", "", "b", ""}, 0, "a "},
@@ -84,18 +99,28 @@ TEST(LineEditor, WhatEachKeyDoesToTheLineAndItsEcho) {
          true, {"abcdefgh", "xy", ""}, 0, "abcd"},
         {"piped: padding past the field end never cuts the answer", 50,
          spaces28 + "SYSOP\r\nxy\r\n", true, {spaces28 + "SYSOP", "xy", ""}, 0, spaces28 + "S"},
-        {"piped: the longest line ends it, the rest is dropped up to a CR LF", 75,
-         std::string(300, 'x') + "\r\nxy\r\n", true, {std::string(255, 'x'), "xy", ""}, 0,
-         "xxxx"},
+        // A line longer than the longest ends as too long at the first character too many.
+        {"piped: a longer line ends as too long, the rest is dropped up to a CR LF", 75,
+         std::string(300, 'x') + "\r\nxy\r\n", true, {longest, "xy", ""}, 0, "xxxx",
+         {F::too_long, F::none, F::none}},
+        {"piped: a line of the longest length is whole", 75, longest + "\r\nxy\n", true,
+         {longest, "xy", ""}, 0, "xxxx"},
+        {"piped: one character more is too long", 75, longest + "x\nxy\n", true,
+         {longest, "xy", ""}, 0, "xxxx", {F::too_long, F::none, F::none}},
+        {"piped: so is one that CP437 lacks", 75, longest + "~\nxy\n", true, {longest, "xy", ""},
+         0, "xxxx", {F::too_long, F::none, F::none}},
         {"piped: a line that fits the field exactly", 75, "abcd\nxy\n", true,
          {"abcd", "xy", ""}, 0, "abcd"},
-        {"piped: an unmapped character is refused", 20, "a~b\n", true, {"ab", ""}, 1, "ab "},
+        {"piped: an unmapped character is refused", 20, "a~b\nc\n", true, {"ab", "c", ""}, 1,
+         "ab ", {F::unreadable, F::none, F::none}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShadowScreen screen;
         const Outcome out = edit(screen, c.column, c.typed, c.piped);
         EXPECT_EQ(out.lines, c.lines);
+        EXPECT_EQ(out.faults, c.faults.empty() ? std::vector<LineFault>(c.lines.size(), F::none)
+                                               : c.faults);
         EXPECT_EQ(out.bells, c.bells);
         const int last = std::min(80, c.column + static_cast<int>(c.echo.size()) - 1);
         EXPECT_EQ(screen.row_text(10, c.column, last), c.echo);

@@ -1,6 +1,7 @@
 #include "host/posix_signals.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <utility>
 
 namespace relevel {
@@ -56,18 +58,29 @@ TEST_F(PosixSignalsTest, TheFirstToArriveIsTakenAndTakingItClearsAll) {
     }
 }
 
-// Any other signal that ends the process still ends it, by that signal, but first puts
-// back the terminal settings the console guards: a shell that does not repair the
-// terminal (dash, sh -c) then finds it as it was.
+// Recurses until the stack overflows.
+int overflow_the_stack(volatile char* caller, long left) {
+    volatile char frame[1024];
+    frame[0] = caller != nullptr ? static_cast<char>(caller[0] + 1) : 1;
+    if (left == 0) return frame[0];
+    return overflow_the_stack(frame, left - 1) + frame[0];
+}
+
+// Any other signal that ends the process still ends it, by that signal, but first resets
+// the colours and puts back the terminal settings the console guards: a shell that does
+// not repair the terminal (dash, sh -c) then finds it as it was. A stack overflow too:
+// its SIGSEGV is handled on a stack of its own.
 TEST_F(PosixSignalsTest, ASignalThatEndsTheProcessPutsTheTerminalBackFirst) {
     int master = -1;
     int slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     termios original{};
     tcgetattr(slave, &original);
+    constexpr int stack_overflow = 0;  // not a signal raised, but SIGSEGV from an overflow
     for (int signal : {SIGALRM, SIGUSR1, SIGUSR2, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGTRAP,
-                       SIGSYS, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN, SIGRTMAX}) {
-        SCOPED_TRACE(strsignal(signal));
+                       SIGSYS, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN, SIGRTMAX,
+                       stack_overflow}) {
+        SCOPED_TRACE(signal == stack_overflow ? "stack overflow" : strsignal(signal));
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -78,17 +91,30 @@ TEST_F(PosixSignalsTest, ASignalThatEndsTheProcessPutsTheTerminalBackFirst) {
             raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
             tcsetattr(slave, TCSANOW, &raw);
             child_signals.guard_terminal(slave, original);
+            const char colours[] = "\x1b[0;93;44m";
+            if (write(slave, colours, sizeof colours - 1) < 0) _exit(126);
+            child_signals.guard_output(slave);
+            if (signal == stack_overflow) {
+                volatile long endless = -1;
+                _exit(overflow_the_stack(nullptr, endless));
+            }
             raise(signal);
             _exit(0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(WTERMSIG(status), signal == stack_overflow ? SIGSEGV : signal);
         termios after{};
         tcgetattr(slave, &after);
         EXPECT_EQ(after.c_lflag, original.c_lflag);
         tcsetattr(slave, TCSANOW, &original);
+        std::string shown;
+        char buffer[256];
+        pollfd p{master, POLLIN, 0};
+        for (ssize_t n; poll(&p, 1, 0) == 1 && (n = read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, static_cast<std::size_t>(n));
+        EXPECT_EQ(shown, "\x1b[0;93;44m\x1b[0m") << "the colours reset last";
     }
     close(slave);
     close(master);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <string>
@@ -39,7 +40,8 @@ struct RendererTest : ::testing::Test {
     }
     CaptureSink sink;
     ShadowScreen screen;
-    TerminalRenderer renderer{sink, false, true};
+    OutputCharset utf8{"UTF-8"};
+    TerminalRenderer renderer{sink, false, utf8};
 };
 
 TEST_F(RendererTest, FirstFramePaintsTheMainScreenThenNothingChangesNothingIsSent) {
@@ -117,15 +119,70 @@ TEST(FdSink, AWriteFailureIsDeviceIoError) {
 struct Mode {
     const char* name;
     bool monochrome;
-    bool utf8;
+    const char* codeset;
 };
+
+// An 8-bit terminal in a character set: the bytes it shows as characters, 0xA0-0xFF, in
+// UTF-8, for libvterm, which knows no other set. Fails on a byte 0x80-0x9F, which such a
+// terminal takes as a C1 control.
+class EightBitTerminal {
+public:
+    explicit EightBitTerminal(const char* codeset)
+        : to_utf8_(iconv_open("UTF-8", codeset)), from_utf8_(iconv_open(codeset, "UTF-8")) {}
+    ~EightBitTerminal() {
+        iconv_close(to_utf8_);
+        iconv_close(from_utf8_);
+    }
+    std::string shown(const std::string& bytes) const {
+        std::string out;
+        for (char c : bytes) {
+            const auto b = static_cast<uint8_t>(c);
+            EXPECT_FALSE(b >= 0x80 && b <= 0x9F) << "a C1 control";
+            out += b < 0x80 ? std::string(1, c) : convert(to_utf8_, std::string(1, c));
+        }
+        return out;
+    }
+    // True when the set has one printable byte, 0xA0-0xFF, for the character.
+    bool has(char32_t ch) const {
+        std::string utf8;
+        append_utf8(utf8, ch);
+        const std::string own = convert(from_utf8_, utf8);
+        return own.size() == 1 && static_cast<uint8_t>(own[0]) >= 0xA0;
+    }
+
+private:
+    static std::string convert(iconv_t cd, std::string in) {
+        char buffer[16];
+        char* from = in.data();
+        std::size_t left = in.size();
+        char* to = buffer;
+        std::size_t room = sizeof buffer;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &from, &left, &to, &room) == static_cast<std::size_t>(-1)) return {};
+        return std::string(buffer, static_cast<std::size_t>(to - buffer));
+    }
+    iconv_t to_utf8_;
+    iconv_t from_utf8_;
+};
+
+// What a terminal in the mode's character set shows for a CP437 byte: its glyph in UTF-8;
+// in an 8-bit set the glyph where the set has it as a printable byte, otherwise the
+// ASCII stand-in; in ASCII the stand-in.
+char32_t shown_glyph(const Mode& mode, const EightBitTerminal& set, uint8_t byte) {
+    const char32_t glyph = cp437_to_unicode(byte);
+    const std::string_view codeset = mode.codeset;
+    if (codeset == "UTF-8") return glyph;
+    const bool own = codeset != "ANSI_X3.4-1968" && glyph >= 0x80 && set.has(glyph);
+    const bool ascii = glyph >= 0x20 && glyph < 0x7F;
+    return own || ascii ? glyph : char32_t(cp437_to_ascii(byte));
+}
 
 class RenderedInTerminal : public ::testing::TestWithParam<Mode> {
 protected:
     ShownCell expected(const Cell& cell) const {
         static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
         ShownCell e{};
-        e.ch = GetParam().utf8 ? cp437_to_unicode(cell.ch) : char32_t(cp437_to_ascii(cell.ch));
+        e.ch = shown_glyph(GetParam(), eight_bit, cell.ch);
         if (GetParam().monochrome) {
             e.foreground = e.background = -1;
             e.reverse = cell.background >= 7;
@@ -142,10 +199,11 @@ protected:
     void show() {
         renderer.render(screen);
         std::string out = sink.take();
-        if (!GetParam().utf8) {
+        const std::string_view codeset = GetParam().codeset;
+        if (codeset == "ANSI_X3.4-1968") {
             for (char c : out) ASSERT_LT(static_cast<uint8_t>(c), 0x80);
         }
-        terminal.feed(out);
+        terminal.feed(codeset == "UTF-8" ? out : eight_bit.shown(out));
     }
 
     void expect_same_screen() {
@@ -167,8 +225,10 @@ protected:
 
     CaptureSink sink;
     ShadowScreen screen;
-    TerminalRenderer renderer{sink, GetParam().monochrome, GetParam().utf8};
-    VtermScreen terminal{GetParam().utf8};
+    OutputCharset charset{GetParam().codeset};
+    TerminalRenderer renderer{sink, GetParam().monochrome, charset};
+    EightBitTerminal eight_bit{GetParam().codeset};
+    VtermScreen terminal;
 };
 
 TEST_P(RenderedInTerminal, EveryByteAndColourPairShowsAsTheShadowScreen) {
@@ -217,10 +277,12 @@ TEST_P(RenderedInTerminal, ControlBytesInATextShowAsGlyphsAndLeaveTheScreenIntac
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RenderedInTerminal,
-                         ::testing::Values(Mode{"colour", false, true},
-                                           Mode{"monochrome", true, true},
-                                           Mode{"colour_ascii", false, false},
-                                           Mode{"monochrome_ascii", true, false}),
+                         ::testing::Values(Mode{"colour", false, "UTF-8"},
+                                           Mode{"monochrome", true, "UTF-8"},
+                                           Mode{"colour_ascii", false, "ANSI_X3.4-1968"},
+                                           Mode{"monochrome_ascii", true, "ANSI_X3.4-1968"},
+                                           Mode{"colour_latin1", false, "ISO-8859-1"},
+                                           Mode{"colour_koi8", false, "KOI8-R"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -41,14 +41,29 @@ bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds 
     return true;
 }
 
-// What the terminal shows for CP437 text: its glyphs, or their ASCII stand-ins.
-std::u32string glyphs(std::string_view cp437, bool utf8 = true) {
+// What a terminal in a character set shows for CP437 text: its glyphs in UTF-8; in
+// Latin-1 those Latin-1 has; otherwise their ASCII stand-ins.
+std::u32string glyphs(std::string_view cp437, std::string_view codeset = "UTF-8") {
     std::u32string text;
     for (char c : cp437) {
         auto b = static_cast<uint8_t>(c);
-        text += utf8 ? cp437_to_unicode(b) : static_cast<char32_t>(cp437_to_ascii(b));
+        const char32_t glyph = cp437_to_unicode(b);
+        const bool own = codeset == "UTF-8" || glyph < 0x7F ||
+                         (codeset == "ISO-8859-1" && glyph >= 0xA0 && glyph <= 0xFF);
+        text += own ? glyph : static_cast<char32_t>(cp437_to_ascii(b));
     }
     return text;
+}
+
+// What a Latin-1 terminal makes of bytes, in UTF-8: 0xA0-0xFF are its characters; 0x80-0x9F
+// would be C1 controls, and are shown as U+FFFD so that a test sees them.
+std::string as_latin1_terminal(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        append_utf8(out, b >= 0x80 && b <= 0x9F ? U'\uFFFD' : char32_t{b});
+    }
+    return out;
 }
 
 // A pseudo-terminal: the console works on the slave side; the test types into the
@@ -99,10 +114,11 @@ public:
         return output_;
     }
     // Waits until the terminal, fed with everything sent so far, satisfies `condition`.
-    bool shows(const std::function<bool(const VtermScreen&)>& condition) {
+    // latin1: the terminal is an 8-bit one in ISO-8859-1.
+    bool shows(const std::function<bool(const VtermScreen&)>& condition, bool latin1 = false) {
         return wait_for([&] {
             VtermScreen terminal;
-            terminal.feed(output());
+            terminal.feed(latin1 ? as_latin1_terminal(output()) : output());
             return condition(terminal);
         });
     }
@@ -148,40 +164,45 @@ TEST_F(ConsoleOnPty, ReadLineEchoesAndEditsTheTypedLine) {
         int column;
         std::string line;  // CP437
         int bells;
+        LineFault fault = LineFault::none;
     };
+    const LineFault spoilt = LineFault::unreadable;
     const Case cases[] = {
         {"plain", "UTF-8", "LEVEL 10\r", 20, "LEVEL 10", 0},
         {"line feed ends it too", "UTF-8", "abc\n", 20, "abc", 0},
         {"backspace erases", "UTF-8", "abcd\x7f\x7f" "x\r", 20, "abx", 0},
         {"ctrl-h erases", "UTF-8", "ab\bc\r", 20, "ac", 0},
         {"backspace on an empty line", "UTF-8", "\x7f\x7f" "ab\r", 20, "ab", 0},
-        {"utf-8 becomes cp437", "UTF-8", "\xc3\xa9\xe2\x96\x91\xe2\x82\xac!\r", 20, "\x82\xb0!", 1},
+        {"utf-8 becomes cp437", "UTF-8", "\xc3\xa9\xe2\x96\x91!\r", 20, "\x82\xb0!", 0},
+        {"a character cp437 lacks spoils the line", "UTF-8", "a\xe2\x82\xac!\r", 20, "a!", 1,
+         spoilt},
         {"cursor and function keys are swallowed", "UTF-8", "a\x1b[Ab\x1bOPc\x1b[15~d\x1b[[Ae\r",
          20, "abcde", 0},
         {"a tab and other control keys stay", "UTF-8", "do\tnor\x01\r", 20, "do\tnor\x01", 0},
         {"the bell rings past the end of the field", "UTF-8", "abcdefgh\r", 75, "abcd", 4},
         {"backspace at the limit takes typing again", "UTF-8", "abcdefgh\x7fXY\r", 75, "abcX", 5},
-        {"latin-1 becomes cp437", "ISO-8859-1", "d\xd6nor\xa4\r", 20, "d\x99nor", 1},
-        {"ascii takes nothing above 127", "ANSI_X3.4-1968", "a\xc3\xa9" "b\xe9" "c\r", 20, "abc", 3},
+        {"latin-1 becomes cp437", "ISO-8859-1", "d\xd6nor\xa4\r", 20, "d\x99nor", 1, spoilt},
+        {"ascii takes nothing above 127", "ANSI_X3.4-1968", "a\xc3\xa9" "b\xe9" "c\r", 20, "abc",
+         3, spoilt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Pty pty;
         ASSERT_TRUE(pty.ok());
         TerminalConsole console(signals, false, c.codeset, pty.slave, pty.slave);
-        const bool utf8 = std::string_view(c.codeset) == "UTF-8";
         console.move_to(10, c.column);
         pty.type(c.typed);
         EXPECT_EQ(console.read_line(), c.line);
+        EXPECT_EQ(console.line_fault(), c.fault);
         const ShadowScreen& screen = console.screen();
         int end = c.column + static_cast<int>(c.line.size());
         EXPECT_EQ(screen.row_text(10, c.column, end + 1), c.line + "  ");
         EXPECT_EQ(screen.row(), 10);
         EXPECT_EQ(screen.column(), end);
-        const std::u32string shown = glyphs(c.line, utf8);
+        const std::u32string shown = glyphs(c.line, c.codeset);
         EXPECT_TRUE(pty.shows([&](const VtermScreen& t) {
             return t.row_text(10, c.column, end - 1) == shown && t.cursor_column() == end;
-        }));
+        }, std::string_view(c.codeset) == "ISO-8859-1"));
         // All of it: a bell may still be on its way when the screen already shows the line.
         const std::string out = pty.final_output();
         EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), c.bells);
@@ -197,6 +218,42 @@ TEST_F(ConsoleOnPty, CrLfIsOneEnterAndNoKeyPress) {
     pty.type("\n");
     ASSERT_TRUE(pty.input_ready(1));
     EXPECT_TRUE(console.key_pressed()) << "a later LF is a key of its own";
+}
+
+// The terminal's replies to requests sent before the console began (the window-size
+// control) type nothing, however late they come and in however many parts; the keys
+// typed around them stay typed.
+TEST_F(ConsoleOnPty, RepliesOfTheTerminalTypeNothingAndKeysTypedAheadStay) {
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string then;  // well after the console has taken the first part
+    };
+    const Case cases[] = {
+        {"a whole reply among typed keys", "DO\x1b[8;25;80tNO", "R\r"},
+        {"a reply in two parts", "DO\x1b", "[8;25;80tNOR\r"},
+        {"a reply cut inside", "DO\x1b[8;2", "5;80tNOR\r"},
+        {"a control string in two parts", "DO\x1b]l ti", "tle\x1b\\NOR\r"},
+        {"a key typed a while after Esc", "DO\x1b", "NOR\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ASSERT_TRUE(pty.ok());
+        TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
+        console.expect_replies(10s);
+        std::thread terminal([&] {
+            pty.type(c.first);
+            wait_for([&] {
+                int n = 0;
+                return ioctl(pty.slave, FIONREAD, &n) == 0 && n == 0;
+            });
+            poll(nullptr, 0, 200);  // the rest comes late: past the wait for a key's rest
+            pty.type(c.then);
+        });
+        EXPECT_EQ(console.read_line(), "DONOR");
+        terminal.join();
+    }
 }
 
 TEST_F(ConsoleOnPty, KeyPressedTakesOneWholeKeyAtATime) {
@@ -516,17 +573,79 @@ TEST(ConsoleOnPipe, ReadsLinesFromInputThatIsNotATerminal) {
         EXPECT_EQ(console.screen().row_text(8, 20, 24), "first");
         console.move_to(9, 1);
         EXPECT_EQ(console.read_line(), "second");
+        EXPECT_EQ(console.line_fault(), LineFault::none);
         console.move_to(10, 1);
+        // Longer than the longest piped line: too long, never cut into a shorter answer.
         EXPECT_EQ(console.read_line(), std::string(255, 'x'));  // the rest of the line is dropped
+        EXPECT_EQ(console.line_fault(), LineFault::too_long);
         EXPECT_EQ(console.screen().cell(10, 79).ch, ' ');    // the echo stops at the field end
         console.move_to(11, 1);
         EXPECT_EQ(console.read_line(), "last");
+        EXPECT_EQ(console.line_fault(), LineFault::none);
         EXPECT_EQ(console.read_line(), "");  // end of input
         EXPECT_EQ(console.read_line(), "");
         EXPECT_FALSE(console.key_pressed());
     }
     close(in[0]);
     close(out);
+}
+
+// A piped character that the locale's character set cannot take (UTF-8 Ö in the C
+// locale) spoils its line, which is never the answer with the character left out.
+TEST(ConsoleOnPipe, ACharacterTheLocaleCannotTakeSpoilsItsLine) {
+    PosixSignals signals;
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    int out = open("/dev/null", O_WRONLY);
+    const std::string script = "D\xc3\x96NOR\nPATRON\n";
+    ASSERT_EQ(write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(in[1]);
+    {
+        TerminalConsole console(signals, false, "ANSI_X3.4-1968", in[0], out);
+        EXPECT_EQ(console.read_line(), "DNOR");
+        EXPECT_EQ(console.line_fault(), LineFault::unreadable);
+        EXPECT_EQ(console.read_line(), "PATRON");
+        EXPECT_EQ(console.line_fault(), LineFault::none);
+    }
+    close(in[0]);
+    close(out);
+}
+
+// Standard input that is closed, or open for writing only (relevel <&-, relevel 0>file),
+// is at its end, as /dev/null is: every line reads empty at once and no key is waiting.
+TEST(ConsoleOnUnusableInput, ReadsAsTheEndOfInput) {
+    char name[] = "/tmp/relevel-write-only-XXXXXX";
+    const int file = mkstemp(name);
+    ASSERT_GE(file, 0);
+    unlink(name);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const int write_only_terminal = open(ttyname(pty.slave), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(write_only_terminal, 0);
+    const int out = open("/dev/null", O_WRONLY);
+    const int closed = dup(file);  // the lowest free number: nothing else opens it meanwhile
+    close(closed);
+    struct Input {
+        const char* name;
+        int fd;
+    };
+    for (const Input& input : {Input{"closed", closed}, Input{"a write-only file", file},
+                               Input{"a write-only terminal", write_only_terminal}}) {
+        SCOPED_TRACE(input.name);
+        PosixSignals signals;
+        TerminalConsole console(signals, false, "UTF-8", input.fd, out);
+        EXPECT_FALSE(console.key_pressed());
+        EXPECT_EQ(console.read_line(), "");
+        EXPECT_EQ(console.read_line(), "");
+        EXPECT_FALSE(console.key_pressed());
+    }
+    EXPECT_EQ(fcntl(closed, F_GETFD), -1) << "still closed";
+    close(out);
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, pty.original.c_lflag) << "a terminal it cannot read is left alone";
+    close(write_only_terminal);
+    close(file);
 }
 
 }  // namespace

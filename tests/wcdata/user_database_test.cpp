@@ -185,6 +185,22 @@ TEST(RewriteUserLevel, ShortWriteIsAFailure) {
               256 + 39);
 }
 
+// Another program cut the file short after the record was read, through its end or
+// before it: the record is not written back past the new end, and the file keeps its size.
+TEST(RewriteUserLevel, ARecordTheFileNoLongerHoldsWholeIsNotWritten) {
+    for (std::size_t cut_to : {std::size_t{2 * 256 + 200}, std::size_t{256}}) {
+        UserRig<> rig({.users = three_users});
+        open_user_database(rig.state);
+        UserRecordView view;
+        ASSERT_EQ(read_user_record(rig.state, 2, view), UserRecordStatus::active);
+        rig.dos.bytes(user_file).resize(cut_to);
+        EXPECT_FALSE(rewrite_user_level(rig.state, 2, make_counted_field("X", 10))) << cut_to;
+        EXPECT_EQ(rig.dos.bytes(user_file).size(), cut_to);
+        EXPECT_EQ(rig.dos.calls_of("write"), 0);
+        EXPECT_EQ(rig.state.ecode, 0);
+    }
+}
+
 TEST(ShortRecords, ReadsStayInsideTheBufferAndNothingIsRewritten) {
     for (std::size_t r : {std::size_t{16}, std::size_t{100}, std::size_t{130}, std::size_t{134}}) {
         UserRig<> rig({.record_length = r, .users = {UserSpec{.level = "ABC"}, UserSpec{}}});

@@ -6,7 +6,15 @@
 #include <vector>
 
 #include "console_rig.h"
+#include "driver/run_state.h"
+#include "errors/error_trap.h"
+#include "fakes/memory_dos.h"
+#include "fakes/scripted_clock.h"
+#include "fakes/test_console.h"
+#include "fakes/tone_recorder.h"
+#include "platform/run_time_error.h"
 #include "platform/signals.h"
+#include "terminal_screen/emulated_pc.h"
 #include "winhost/win_console.h"
 #include "winhost/win_signals.h"
 
@@ -68,6 +76,34 @@ TEST_F(WinConsoleInput, ACtrlCWhileALineIsReadEndsItAsSigint) {
     } catch (const SignalEnd& end) {
         EXPECT_EQ(end.signal, console_signal::interrupt);
     }
+}
+
+// A console input that fails while a line is read (a console that has gone away): the
+// error trap runs once, its 15-second wait runs its time on the failed input instead of
+// failing again, and the run ends through program_end.
+TEST_F(WinConsoleInput, AFailingInputEndsThroughOneErrorTrapItsWaitAndProgramEnd) {
+    const HANDLE input = testing_winhost::open_console(L"CONIN$");
+    ASSERT_NE(input, INVALID_HANDLE_VALUE);
+    WinConsole console(input, rig.output, false);
+    CloseHandle(input);  // every later call on it fails
+    fakes::ScriptedClock clock;
+    fakes::ToneRecorder tones;
+    EmulatedPc hardware(false);
+    fakes::MemoryDos dos;
+    fakes::FakeSignals signals;
+    RunState state(Platform{console, clock, tones, hardware, dos, signals});
+    const int32_t start = clock.now;
+    const int status = run_with_error_trap(state, [](RunState& s) {
+        s.error_context = "ERROR reading SECLEVEL.DAT";
+        s.platform.console.read_line();
+    });
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(state.error_number, runtime_err::device_io);
+    EXPECT_EQ(tones.tones, (std::vector<std::pair<int, int>>{{660, 2}, {550, 2}}))
+        << "the trap ran once";
+    EXPECT_GE(clock.now - start, 1500) << "the wait ran its time (hundredths)";
+    EXPECT_EQ(console.screen().row(), 24) << "program_end left the cursor below row 23";
+    EXPECT_EQ(console.screen().column(), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_run.h"
+#include "fakes/wildcat_fixture.h"
+#include "launch/run_report.h"
 #include "winhost/wide_text.h"
 #include "winhost/win_errors.h"
 
@@ -170,6 +174,48 @@ TEST_F(WinDosTest, AWriteOpenSharesReadingOnlyAndMeetsOtherWritersAsSharingViola
     CloseHandle(editor);
 }
 
+// A program that shares the file but locks what it uses (a DOS program's record locks,
+// passed on by an emulator): a write open takes an exclusive lock over the whole file,
+// which such a program meets until the close, and cannot take one while it holds its own.
+TEST_F(WinDosTest, AWriteOpenLocksTheWholeFileUntilItsClose) {
+    file("ALLUSERS.DAT", "users");
+    const std::wstring path = (root / "ALLUSERS.DAT").wstring();
+    const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    auto lock_range = [&](DWORD flags) {
+        OVERLAPPED at{};
+        at.Offset = 2;
+        return LockFileEx(other, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+    };
+    auto unlock_range = [&] {
+        OVERLAPPED at{};
+        at.Offset = 2;
+        UnlockFileEx(other, 0, 1, 0, &at);
+    };
+    {
+        auto d = dos();
+        uint16_t handle = 0;
+        ASSERT_FALSE(d->open("ALLUSERS.DAT", read_write, handle).failed);
+        EXPECT_FALSE(lock_range(0)) << "a shared lock is refused";
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+        EXPECT_FALSE(d->close(handle).failed);
+        EXPECT_TRUE(lock_range(LOCKFILE_EXCLUSIVE_LOCK)) << "the close gave the lock back";
+    }
+    auto d = dos();
+    uint16_t handle = 0;
+    DosResult r = d->open("ALLUSERS.DAT", read_write, handle);
+    EXPECT_EQ(r.error, dos_err::sharing_violation);
+    EXPECT_EQ(d->notes().host_error, ERROR_LOCK_VIOLATION);
+    EXPECT_FALSE(d->open("ALLUSERS.DAT", read_deny_none, handle).failed) << "a reader takes no lock";
+    d->close(handle);
+    unlock_range();
+    ASSERT_FALSE(d->open("ALLUSERS.DAT", read_write, handle).failed);
+    d->close(handle);
+    CloseHandle(other);
+    EXPECT_EQ(content("ALLUSERS.DAT"), "users");
+}
+
 TEST_F(WinDosTest, AWriteThatLandsInPartIsPutBackAndFailsAsDiskFull) {
     file("ALLUSERS.DAT", std::string(64, 'o'));
     WinIo io = system_win_io();
@@ -224,6 +270,33 @@ TEST_F(WinDosTest, DeviceErrorsTakeTheCriticalErrorPathAndEndAs83) {
     }
 }
 
+// A write-protected medium meets the run as DOS meets a write-protected disk: a critical
+// error of code 0, failed by the file layer's capture, so the DOS call fails with 83
+// (ECode 339), and the line after the run says what it was and that nothing changed.
+TEST_F(WinDosTest, AWriteProtectedMediumEndsWithECode339InItsOwnWords) {
+    fakes::BbsSpec bbs;  // MAKEWILD.DAT names the user file C:\WC30\ALLUSERS.DAT
+    bbs.seclevel.levels = {{"NEWUSER", {}}, {"PATRON", {}}};
+    bbs.allusers.users = {{.name = "ANN", .level = "DONOR"}};
+    fakes::write_bbs(root / "WC30", root / "WC30", bbs);
+    const fakes::Bytes before = fakes::read_file(root / "WC30" / "ALLUSERS.DAT");
+    WinIo io = system_win_io();
+    io.write = [](HANDLE, const void*, DWORD, uint64_t, DWORD& moved) {
+        moved = 0;
+        SetLastError(ERROR_WRITE_PROTECT);
+        return false;
+    };
+    auto d = dos("WC30", io);
+    testing::DriverRun run;
+    RunState state(Platform{run.console, run.clock, run.tones, run.hardware, *d, run.signals});
+    run.type({"DONOR", "PATRON"});
+    EXPECT_EQ(run_with_error_trap(state, main_sequence), 2);
+    EXPECT_EQ(run.text_on(22), "ECode error: 339, Element: 0");
+    EXPECT_EQ(fakes::read_file(root / "WC30" / "ALLUSERS.DAT"), before);
+    EXPECT_EQ(run_report_line(state, *d),
+              "relevel: " + d->shown_path(d->notes().written_path) +
+                  ": write-protected medium (ECode 339); nothing changed");
+}
+
 TEST_F(WinDosTest, FindsFoldersBeyond260CharactersAndOutsideAscii) {
     fs::path deep = L"Z\u00fcrich-\u0411\u0411\u0421";
     for (int i = 0; i < 12; ++i) deep /= std::string(24, static_cast<char>('a' + i));
@@ -245,6 +318,74 @@ TEST_F(WinDosTest, FindsFoldersBeyond260CharactersAndOutsideAscii) {
     EXPECT_EQ(area.bytes[26], 4) << "size";
     EXPECT_NE(d->shown_path(d->notes().host_path).find("Z\xc3\xbc" "rich"), std::string::npos)
         << "shown as UTF-8";
+}
+
+// Files are told apart by volume serial number and file index: a hard link of the live
+// user file in a practice copy is the live file itself, a copy is a rival; and the other
+// names of a file are counted.
+TEST_F(WinDosTest, FilesAreToldApartByWhatTheyAreAndTheirNamesCounted) {
+    file("WC30/DATA/ALLUSERS.DAT", "live");
+    fs::create_directories(root / "WC30-TRY" / "DATA");
+    const std::wstring live = api_path(host_path_from((root / "WC30/DATA/ALLUSERS.DAT").wstring()));
+    const std::wstring linked = api_path(host_path_from((root / "WC30-TRY/DATA/ALLUSERS.DAT").wstring()));
+    ASSERT_TRUE(CreateHardLinkW(linked.c_str(), live.c_str(), nullptr));
+    const std::string name = std::string("C:\\WC30\\DATA\\ALLUSERS.DAT") + '\0';
+
+    auto d = dos("WC30-TRY");
+    char drive = 0;
+    EXPECT_FALSE(d->name_has_rivals(name, drive)) << "one file under two names";
+    EXPECT_TRUE(d->file_has_other_names(name));
+    EXPECT_EQ(d->notes().other_names, 1u);
+    const std::string live_path = host_path_from((root / "WC30/DATA/ALLUSERS.DAT").wstring());
+    EXPECT_EQ(d->names().real_path(live_path), live_path) << "no link on the way";
+
+    ASSERT_TRUE(DeleteFileW(linked.c_str()));
+    file("WC30-TRY/DATA/ALLUSERS.DAT", "copy");
+    auto again = dos("WC30-TRY");
+    EXPECT_TRUE(again->name_has_rivals(name, drive)) << "a copy is another file";
+    EXPECT_EQ(drive, 'C');
+    EXPECT_FALSE(again->file_has_other_names(name));
+}
+
+// RELEVEL_DRIVE_<X> as a Windows user writes it: in other letters than the current
+// directory, relative, with `..`, or a bare drive letter. The setting that holds the
+// current directory makes its drive the current one, so that a rooted name without a
+// drive (MAKEWILD.DAT's `\WC30\`) resolves under it.
+TEST_F(WinDosTest, DriveSettingsAreTakenAsWindowsTakesThem) {
+    file("WC30/ALLUSERS.DAT", "users");
+    const std::string root_path = host_path_from(root.wstring());
+    const std::string current = root_path + "/WC30";
+    std::string other_case = root_path;  // every ASCII letter in the other case
+    for (char& c : other_case) {
+        if (std::isalpha(static_cast<unsigned char>(c))) c = static_cast<char>(c ^ 0x20);
+    }
+    struct Case {
+        std::string setting;
+        std::string root;  // the drive root it gives
+        char current_drive;
+        const char* opens;  // a rooted name it opens, or none
+    };
+    for (const Case& c :
+         {Case{other_case, root_path, 'C', "\\WC30\\ALLUSERS.DAT"},
+          Case{other_case + "\\wc30\\", current, 'C', "\\ALLUSERS.DAT"},
+          Case{"..", root_path, 'C', "\\WC30\\ALLUSERS.DAT"},
+          Case{"..\\WC30\\..\\", root_path, 'C', "C:\\WC30\\ALLUSERS.DAT"},
+          Case{"./../WC30/.", current, 'C', "\\ALLUSERS.DAT"},
+          Case{"Q:", "Q:/", 0, nullptr},
+          Case{root_path.substr(0, 2), root_path.substr(0, 3), 'C', nullptr}}) {
+        auto env = [&c](const std::string& name) -> std::optional<std::string> {
+            if (name == "RELEVEL_DRIVE_C") return c.setting;
+            return std::nullopt;
+        };
+        WinDosNames names(current, env);
+        EXPECT_EQ(names.drive_root('C'), c.root) << c.setting;
+        EXPECT_EQ(names.current_drive(), c.current_drive) << c.setting;
+        if (c.opens == nullptr) continue;
+        WinDos d(std::move(names));
+        uint16_t handle = 0;
+        EXPECT_FALSE(d.open(c.opens, read_deny_none, handle).failed) << c.setting;
+        d.close(handle);
+    }
 }
 
 TEST(WindowsErrors, EachWindowsErrorHasItsDosCode) {

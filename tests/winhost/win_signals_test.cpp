@@ -17,15 +17,20 @@ TEST(WinSignals, AGeneratedCtrlCBecomesThePendingInterruptAndWakesWaits) {
         << "taking the signal resets the event";
 }
 
+// Each event ends the run with the status of its POSIX signal, and the line after the run
+// names the event.
 TEST(WinSignals, EachControlEventEndsTheRunWithTheStatusOfItsPosixSignal) {
     struct Case {
         DWORD control;
         int status;
+        const char* words;
     };
-    for (Case c : {Case{CTRL_C_EVENT, 130}, Case{CTRL_BREAK_EVENT, 131},
-                   Case{CTRL_CLOSE_EVENT, 129}, Case{CTRL_LOGOFF_EVENT, 143},
-                   Case{CTRL_SHUTDOWN_EVENT, 143}}) {
+    for (Case c : {Case{CTRL_C_EVENT, 130, "Ctrl-C"}, Case{CTRL_BREAK_EVENT, 131, "Ctrl-Break"},
+                   Case{CTRL_CLOSE_EVENT, 129, "closing the console window"},
+                   Case{CTRL_LOGOFF_EVENT, 143, "log-off or shutdown"},
+                   Case{CTRL_SHUTDOWN_EVENT, 143, "log-off or shutdown"}}) {
         EXPECT_EQ(128 + console_signal_of(c.control), c.status) << c.control;
+        EXPECT_EQ(console_event_words(console_signal_of(c.control)), c.words) << c.control;
     }
     EXPECT_EQ(console_signal_of(4), 0) << "not a control event";
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include "launch/command_line.h"
+#include "launch/host_start.h"
+#include "terminal_screen/cp437.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 
@@ -54,10 +55,23 @@ constexpr std::string_view usage_text =
     "A DOS directory with a drive or a leading backslash is laid out as a mounted\n"
     "drive: the leading components that DIR ends with are taken as DIR itself.\n";
 
+// Paths as UTF-8 text, on every host: the arguments come as UTF-8 (program_arguments),
+// and Windows' narrow path text would be the ANSI code page's.
+fs::path utf8_path(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+std::string utf8_of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 [[noreturn]] void fail(std::string_view message) {
-    std::cerr << "sample-bbs: " << message << "\n";
+    write_stderr("sample-bbs: " + std::string(message) + "\n");
     std::exit(1);
 }
+
+// A host path for a message: nothing in it can act on the terminal.
+std::string shown(const fs::path& path) { return host_text_to_utf8(utf8_of(path)); }
 
 [[noreturn]] void usage_error(std::string_view message) {
     std::exit(relevel::usage_error("sample-bbs", message));
@@ -82,14 +96,14 @@ bool valid_level_name(std::string_view name) {
     return true;
 }
 
-Options parse_options(int argc, char** argv) {
+Options parse_options(const std::vector<std::string>& args) {
     Options o;
     std::optional<fs::path> dir;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string_view a = args[i];
         auto value = [&]() -> const char* {
-            if (i + 1 >= argc) usage_error(std::string(a) + " needs a value");
-            return argv[++i];
+            if (i + 1 >= args.size()) usage_error(std::string(a) + " needs a value");
+            return args[++i].c_str();
         };
         if (is_help_option(a)) {
             std::exit(write_stdout("sample-bbs", usage_text));
@@ -117,9 +131,9 @@ Options parse_options(int argc, char** argv) {
         } else if (a == "--lower-case") {
             o.lower_case = true;
         } else if (a.starts_with("-")) {
-            usage_error(std::string("unknown option '").append(a).append("'"));
+            usage_error("unknown option '" + host_text_to_utf8(a) + "'");
         } else if (!dir) {
-            dir = fs::path(a);
+            dir = utf8_path(a);
         } else {
             usage_error("only one DIR");
         }
@@ -170,7 +184,7 @@ fs::path user_file_dir(const Options& o) {
     if (absolute) {
         std::vector<std::string> tail;
         for (const auto& p : fs::absolute(o.dir).lexically_normal())
-            if (!p.empty() && p != "/") tail.push_back(p.string());
+            if (!p.empty() && p != "/") tail.push_back(utf8_of(p));
         for (std::size_t k = std::min(tail.size(), parts.size()); k > 0; --k) {
             bool all = true;
             for (std::size_t i = 0; i < k; ++i)
@@ -258,7 +272,7 @@ const std::vector<std::string> last_names = {
     "HILL", "SCOTT", "GREEN", "ADAMS", "BAKER", "NELSON", "CARTER", "MITCHELL", "ROBERTS"};
 
 [[noreturn]] void fail_writing(const fs::path& path) {
-    fail("cannot write " + path.string() + ": " + std::strerror(errno));
+    fail("cannot write " + shown(path) + ": " + std::strerror(errno));
 }
 
 // Written a record at a time: a user file of 32767 records of 32767 bytes is about 1 GiB.
@@ -324,24 +338,24 @@ std::optional<fs::path> existing_bbs_file(const fs::path& dir, std::string_view 
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return std::nullopt;
     for (const auto& e : fs::directory_iterator(dir, ec))
-        if (same_name(e.path().filename().string(), std::string(name))) return e.path();
+        if (same_name(utf8_of(e.path().filename()), std::string(name))) return e.path();
     return std::nullopt;
 }
 
-int run(int argc, char** argv) {
-    Options o = parse_options(argc, argv);
+int run(const std::vector<std::string>& args) {
+    Options o = parse_options(args);
     fs::path users_dir = user_file_dir(o);
     auto file_name = [&](std::string_view n) { return o.lower_case ? lower(std::string(n)) : std::string(n); };
     for (auto [dir, name] : {std::pair{o.dir, "MAKEWILD.DAT"}, std::pair{o.dir, "SECLEVEL.DAT"},
                              std::pair{users_dir, "ALLUSERS.DAT"}}) {
         if (auto found = existing_bbs_file(dir, name))
-            fail(found->string() + " exists; not overwriting a BBS");
+            fail(shown(*found) + " exists; not overwriting a BBS");
     }
     std::error_code ec;
     fs::create_directories(o.dir, ec);
-    if (ec) fail("cannot create " + o.dir.string() + ": " + ec.message());
+    if (ec) fail("cannot create " + shown(o.dir) + ": " + ec.message());
     fs::create_directories(users_dir, ec);
-    if (ec) fail("cannot create " + users_dir.string() + ": " + ec.message());
+    if (ec) fail("cannot create " + shown(users_dir) + ": " + ec.message());
 
     Picker pick(o.seed);
     std::vector<std::string> levels = defined_levels(o);
@@ -354,4 +368,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace relevel::sample
 
-int main(int argc, char** argv) { return relevel::sample::run(argc, argv); }
+int main(int argc, char** argv) {
+    if (!relevel::set_up_standard_streams()) return relevel::usage_status;
+    return relevel::sample::run(relevel::program_arguments(argc, argv));
+}

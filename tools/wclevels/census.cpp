@@ -44,7 +44,8 @@ CensusEnd take(RunState& state, const CensusHost& host, Census& c) {
     state.dos_version_number = dos_version(state);
     state.dos_class = dos_class_of(state.dos_version_number);
 
-    if (!file_present(state, "MAKEWILD.DAT")) return stop("no MAKEWILD.DAT in the current directory");
+    if (!file_present(state, "MAKEWILD.DAT"))
+        return stop(host.missing("MAKEWILD.DAT", "no MAKEWILD.DAT in the current directory"));
     state.error_context = "MAKEWILD.DAT";
     state.bbs_config = load_bbs_config(state);
     c.bbs_name = state.bbs_config.bbs_name;
@@ -52,16 +53,18 @@ CensusEnd take(RunState& state, const CensusHost& host, Census& c) {
         return stop("MAKEWILD.DAT names no usable user-file directory (bad path information)");
 
     state.error_context = "SECLEVEL.DAT";
-    if (!file_present(state, "SECLEVEL.DAT")) return stop("no SECLEVEL.DAT in the current directory");
+    if (!file_present(state, "SECLEVEL.DAT"))
+        return stop(host.missing("SECLEVEL.DAT", "no SECLEVEL.DAT in the current directory"));
     load_level_names(state);
     for (int i = 0; i < state.level_count; ++i)
         c.levels.push_back({state.level_names[static_cast<std::size_t>(i)], 0, true});
 
     const std::string& path = state.bbs_config.user_file_path;
-    if (!file_present(state, path))
-        return stop("user file " + host.shown(path) + " not found" + host.not_found_where(path));
-    std::string rivals = host.rivals(path);
+    const std::string what = "user file " + host.shown(path);
+    const bool present = file_present(state, path);
+    std::string rivals = host.rivals(what, path);
     if (!rivals.empty()) return stop(std::move(rivals));
+    if (!present) return stop(host.missing(what, what + " not found" + host.not_found_where(path)));
     c.user_file = host.user_file(path);
 
     state.error_context = "ALLUSERS.DAT";

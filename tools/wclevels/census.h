@@ -32,8 +32,8 @@ struct Census {
 };
 
 // What the host adds to the census: how a text of the files is shown, where a user file
-// that led nowhere was looked for, the files a user-file name could mean, and the user
-// file as the host names it.
+// that led nowhere was looked for, the files a name could mean, and the user file as the
+// host names it.
 class CensusHost {
 public:
     virtual ~CensusHost() = default;
@@ -41,8 +41,12 @@ public:
     virtual std::string shown(std::string_view cp437) const = 0;
     // Words to follow "not found" for the DOS name (" in /srv/bbs"), or nothing.
     virtual std::string not_found_where(std::string_view dos_name) const = 0;
-    // The message when the DOS name could mean more than one file, else empty.
-    virtual std::string rivals(std::string_view dos_name) const = 0;
+    // The message when the DOS name (`what` names it in the message) could mean more than
+    // one file, else empty.
+    virtual std::string rivals(const std::string& what, std::string_view dos_name) const = 0;
+    // Why a file the search did not find is missing: the files it could be that DOS
+    // cannot tell apart, or else `not_found`.
+    virtual std::string missing(const std::string& what, std::string not_found) const = 0;
     // The user file as the host names it.
     virtual std::string user_file(std::string_view dos_name) const = 0;
 };

@@ -24,7 +24,10 @@ class DosCensus final : public CensusHost {
 public:
     std::string shown(std::string_view cp437) const override { return std::string(cp437); }
     std::string not_found_where(std::string_view) const override { return {}; }
-    std::string rivals(std::string_view) const override { return {}; }
+    std::string rivals(const std::string&, std::string_view) const override { return {}; }
+    std::string missing(const std::string&, std::string not_found) const override {
+        return not_found;
+    }
     std::string user_file(std::string_view dos_name) const override {
         return std::string(dos_name);
     }

@@ -1,11 +1,10 @@
 // wclevels: a read-only census of the security levels of a Wildcat! 3.x BBS, run from the
 // BBS main directory (census.h), on a hosted build: the command line, the host's DOS
 // services and the census on standard output.
-#include <clocale>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "census.h"
 #include "driver/run_state.h"
@@ -52,17 +51,18 @@ public:
     std::string not_found_where(std::string_view dos_name) const override {
         return relevel::not_found_where(dos_, dos_name);
     }
-    // Every file a user-file name could mean, and the setting that settles it.
-    std::string rivals(std::string_view dos_name) const override {
+    // Every file the name could mean, and the setting that settles it.
+    std::string rivals(const std::string& what, std::string_view dos_name) const override {
         const DosNameRules::Candidates found = dos_.candidates(dos_name);
         if (found.paths.size() <= 1) return {};
-        std::string text = "user file " + cp437_text_to_utf8(dos_name) +
-                           " could be any of these files:\n";
-        for (const std::string& p : found.paths) text += "  " + dos_.shown_path(p) + "\n";
-        if (found.drive != 0)
-            return text + "wclevels: set RELEVEL_DRIVE_" + found.drive +
-                   " to the folder of drive " + found.drive + ": to say which";
-        return text + "wclevels: DOS cannot tell their names apart; move all but one away";
+        return rivals_text(what, found.paths, found.drive);
+    }
+    // A file the search did not find: its letter-case twins, which DOS cannot tell apart,
+    // or else the words given.
+    std::string missing(const std::string& what, std::string not_found) const override {
+        const std::vector<std::string>& twins = dos_.notes().rivals;
+        if (!twins.empty()) return rivals_text(what, twins, 0);
+        return not_found;
     }
     // A name DOS's search matched by a wildcard opens nothing: the open then says so.
     std::string user_file(std::string_view dos_name) const override {
@@ -72,6 +72,17 @@ public:
     }
 
 private:
+    // Every file a name could mean (what names it), and the setting that settles them.
+    std::string rivals_text(const std::string& what, const std::vector<std::string>& paths,
+                            char drive) const {
+        std::string text = what + " could be any of these files:\n";
+        for (const std::string& p : paths) text += "  " + dos_.shown_path(p) + "\n";
+        if (drive != 0)
+            return text + "wclevels: set RELEVEL_DRIVE_" + drive + " to the folder of drive " +
+                   drive + ": to say which";
+        return text + "wclevels: DOS cannot tell their names apart; move all but one away";
+    }
+
     const HostDos& dos_;
 };
 
@@ -87,7 +98,7 @@ int run() {
     Census census;
     const CensusEnd end = take_census(state, host, census);
     if (end.status == 0) return write_stdout("wclevels", format_census(census, host));
-    std::cerr << "wclevels: " << end.message << "\n";
+    write_stderr("wclevels: " + end.message + "\n");
     return end.status;
 }
 
@@ -95,9 +106,9 @@ int run() {
 }  // namespace relevel::census
 
 int main(int argc, char** argv) {
-    if (auto status = relevel::handle_no_argument_command_line("wclevels", argc, argv,
-                                                               relevel::census::help_text))
+    if (!relevel::set_up_standard_streams()) return relevel::usage_status;
+    if (auto status = relevel::handle_no_argument_command_line(
+            "wclevels", relevel::program_arguments(argc, argv), relevel::census::help_text))
         return *status;
-    std::setlocale(LC_ALL, "");
     return relevel::census::run();
 }

@@ -1,0 +1,64 @@
+#include "launch/host_start.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "winhost/wide_text.h"
+#include "winhost/win_errors.h"
+
+namespace relevel {
+
+namespace {
+
+// Writes text to a standard handle: wide characters, with CR LF line ends, to a console;
+// the bytes as they are to a file or a pipe. Gives 0 or the Windows error.
+long write_handle(DWORD which, std::string_view text) {
+    const HANDLE h = GetStdHandle(which);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+    DWORD mode = 0;
+    if (GetConsoleMode(h, &mode)) {
+        std::wstring wide;
+        for (wchar_t c : widen(text)) {
+            if (c == L'\n') wide += L'\r';
+            wide += c;
+        }
+        for (std::size_t done = 0; done < wide.size();) {
+            DWORD written = 0;
+            const DWORD count = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
+            if (!WriteConsoleW(h, wide.data() + done, count, &written, nullptr) || written == 0)
+                return static_cast<long>(GetLastError());
+            done += written;
+        }
+        return 0;
+    }
+    for (std::size_t done = 0; done < text.size();) {
+        DWORD written = 0;
+        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 20));
+        if (!WriteFile(h, text.data() + done, count, &written, nullptr) || written == 0)
+            return static_cast<long>(GetLastError());
+        done += written;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(narrow(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+long write_standard_output(std::string_view text) { return write_handle(STD_OUTPUT_HANDLE, text); }
+
+void write_standard_error(std::string_view text) { write_handle(STD_ERROR_HANDLE, text); }
+
+std::string standard_output_error_text(long error) { return windows_error_text(error); }
+
+}  // namespace relevel
