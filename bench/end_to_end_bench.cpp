@@ -1,16 +1,21 @@
 // A whole run of the real program, from its start to its exit, side by side with a plain
 // durable Python script (plain_convert.py) doing the same rename on the same user file,
-// and with the 1 MiB-read floor as a program of its own (floor_main.cpp), alternated over
-// the rounds, on disk and on tmpfs: the floor's ratio to the script is the least the
-// program's could be. The program gets its two answers on its input and draws to
-// /dev/null; the one-second pause before the pass is skipped by skip_waits.cpp, preloaded
-// into it.
+// and with the 1 MiB-read floor as a program of its own (floor_main.cpp), plain and with
+// early write-back, and for large records the floor that writes the level field alone:
+// alternated over the rounds, on each fixture of user_file.h, on disk and on tmpfs. The
+// program gets its two answers on its input and draws to /dev/null; the one-second pause
+// before the pass is skipped by skip_waits.cpp, preloaded into it.
+//
+// Every timed run is checked: it must end with status 0 and leave the file with exactly
+// the bytes of the other level (content_digest against both states, made once).
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "child.h"
+#include "e2e_figures.h"
 #include "fakes/wildcat_fixture.h"
 #include "rounds.h"
 #include "user_file.h"
@@ -18,87 +23,95 @@
 namespace relevel::bench {
 namespace {
 
-// The number of records that carry `level` (the floors' rule, by the fixture's layout).
-std::size_t records_with(const std::filesystem::path& file, const std::string& level) {
-    const fakes::Bytes bytes = fakes::read_file(file);
-    std::size_t n = 0;
-    for (std::size_t at = pass_record_length; at + pass_record_length <= bytes.size();
-         at += pass_record_length) {
-        const uint8_t* level_field = bytes.data() + at + allusers_layout::level_offset;
-        n += level_field[0] == level.size() &&
-             std::equal(level.begin(), level.end(), level_field + 1);
-    }
-    return n;
-}
-
 void BM_end_to_end(benchmark::State& st) {
-    const Place place = places()[static_cast<std::size_t>(st.range(0))];
+    const Fixture& fixture = fixtures()[static_cast<std::size_t>(st.range(0))];
+    const Place place = places()[static_cast<std::size_t>(st.range(1))];
     TempDir dir{"relevel-bench", place.dir};
     write_bbs_files(dir.path());
     const std::filesystem::path file = dir.path() / "USERS" / "ALLUSERS.DAT";
-    write_user_file(file, pass_records, pass_record_length);
-    const std::size_t matches = records_with(file, level_a);
+    // The digests of the file carrying level_b, then level_a, where the runs leave it.
+    write_fixture(file, fixture, level_b);
+    const uint64_t digest_b = content_digest(file);
+    write_fixture(file, fixture, level_a);
+    const uint64_t digest_a = content_digest(file);
 
     // Each run renames the level the file carries to the other one; SECLEVEL.DAT is made
     // to hold the new name and not the old, as relevel asks.
     bool carries_a = true;
     auto from = [&] { return std::string(carries_a ? level_a : level_b); };
     auto to = [&] { return std::string(carries_a ? level_b : level_a); };
-    // One timed run of a program on the file, from its start to its exit; the file then
-    // carries the other level.
-    auto timed_run = [&](const std::vector<std::string>& argv, const std::string& input,
-                         const std::vector<std::string>& env, int& status) {
+    // One timed run of a program on the file, from its start to its exit, checked; the file
+    // then carries the other level.
+    auto timed_run = [&](const char* who, const std::vector<std::string>& argv,
+                         const std::string& input, const std::vector<std::string>& env) {
         settle(file);
+        int status = -1;
         const double s = seconds_of(
             [&] { status = wait_child(start_child(argv, dir.path().string(), input, env)); });
         carries_a = !carries_a;
+        if (status != 0)
+            throw std::runtime_error(std::string(who) + " ended with status " + std::to_string(status));
+        if (content_digest(file) != (carries_a ? digest_a : digest_b))
+            throw std::runtime_error(std::string(who) + " left the file with other bytes");
         return s;
     };
-    int relevel_status = 0;
-    auto relevel = [&] {
+    const bool field_floors = fixture.record_length > 4096;
+    std::vector<std::function<double()>> programs(e2e_program_count);
+    programs[run_relevel] = [&] {
         fakes::write_file(dir.path(), "SECLEVEL.DAT",
                           fakes::seclevel_bytes(std::vector<std::string>{to(), level_other, "SYSOP"}));
-        return timed_run({RELEVEL_BINARY}, from() + "\n" + to() + "\n",
-                         {"LD_PRELOAD=" RELEVEL_SKIP_WAITS}, relevel_status);
+        return timed_run("relevel", {RELEVEL_BINARY}, from() + "\n" + to() + "\n",
+                         {"LD_PRELOAD=" RELEVEL_SKIP_WAITS});
     };
-    int python_status = 0;
-    auto python = [&] {
-        return timed_run({RELEVEL_PYTHON, RELEVEL_PLAIN_SCRIPT, file.string(), from(), to()}, "",
-                         {}, python_status);
+    programs[run_python] = [&] {
+        return timed_run("the script", {RELEVEL_PYTHON, RELEVEL_PLAIN_SCRIPT, file.string(), from(), to()},
+                         "", {});
     };
-    int floor_status = 0;
-    auto floor = [&] {
-        return timed_run({RELEVEL_FLOOR, file.string(), from(), to()}, "", {}, floor_status);
+    auto floor = [&](const char* who, std::vector<std::string> options) {
+        return [&, who, options] {
+            std::vector<std::string> argv{RELEVEL_FLOOR};
+            argv.insert(argv.end(), options.begin(), options.end());
+            argv.insert(argv.end(), {file.string(), from(), to()});
+            return timed_run(who, argv, "", {});
+        };
     };
+    const std::string step = std::to_string(floor_write_back_step);
+    programs[run_floor] = floor("the floor", {});
+    programs[run_floor_wb] = floor("the floor with write-back", {"--write-back", step});
+    if (field_floors) {
+        programs[run_field] = floor("the field floor", {"--field"});
+        programs[run_field_wb] = floor("the field floor with write-back", {"--field", "--write-back", step});
+    } else {
+        programs.resize(run_field);
+    }
     std::vector<std::vector<double>> times;
     for (auto _ : st) {
-        // Each once, checked: the file carries level_b after the first and the third,
-        // level_a after the second.
-        relevel();
-        const bool relevel_converted = relevel_status == 0 && records_with(file, level_b) == matches;
-        python();
-        const bool python_converted = python_status == 0 && records_with(file, level_a) == matches;
-        floor();
-        const bool floor_converted = floor_status == 0 && records_with(file, level_b) == matches;
-        if (!relevel_converted || !python_converted || !floor_converted) {
-            st.SkipWithError(!relevel_converted  ? "relevel did not convert the file"
-                             : !python_converted ? "the script did not convert the file"
-                                                 : "the floor did not convert the file");
-            return;
+        try {
+            for (const auto& run : programs) run();  // each once, untimed: caches and code warm
+            times = alternate(programs, fixture.rounds);
+        } catch (const std::exception& e) {
+            st.SkipWithError(e.what());
+            break;
         }
-        times = alternate({relevel, python, floor}, comparison_rounds);
     }
-    st.counters["relevel_ms"] = median(times[0]) * 1e3;
-    st.counters["python_ms"] = median(times[1]) * 1e3;
-    st.counters["floor_ms"] = median(times[2]) * 1e3;
-    st.counters["ratio"] = median_ratio(times[0], times[1]);
-    st.counters["ratio_floor"] = median_ratio(times[2], times[1]);
-    st.counters["ratio_to_floor"] = median_ratio(times[0], times[2]);
-    st.counters["rounds"] = comparison_rounds;
-    st.SetLabel(std::string(place.name) + " (" + file_system_of(place.dir) + ")");
+    if (st.error_occurred()) return;
+    for (std::size_t p = 0; p < times.size(); ++p) {
+        st.counters[std::string(e2e_keys[p]) + "_ms"] = median(times[p]) * 1e3;
+        if (p != run_relevel)
+            put_ratio(st, ratio_key(run_relevel, p), ratio_figure(times[run_relevel], times[p]));
+        if (p >= run_floor) put_ratio(st, ratio_key(p, run_python), ratio_figure(times[p], times[run_python]));
+    }
+    st.counters["rounds"] = fixture.rounds;
+    st.SetLabel(std::string(fixture.name) + ", " + place.name + " (" + file_system_of(place.dir) + ")");
 }
 
-BENCHMARK(BM_end_to_end)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void end_to_end_arguments(benchmark::internal::Benchmark* b) {
+    for (std::size_t f = 0; f < fixtures().size(); ++f)
+        for (std::size_t p = 0; p < places().size(); ++p)
+            b->Args({static_cast<int64_t>(f), static_cast<int64_t>(p)});
+}
+
+BENCHMARK(BM_end_to_end)->Apply(end_to_end_arguments)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace relevel::bench

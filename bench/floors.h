@@ -1,9 +1,11 @@
 #pragma once
 // The floors the pass is measured against: programs that do the least the job needs on the
 // same file, with no display. Each reads every record, rewrites the level field of each
-// active record that carries the old level with one pwrite of the whole record, and, when
-// durable, ends with one fsync. One reads each record with its own pread; the other reads
-// the file in 1 MiB blocks.
+// active record that carries the old level with one pwrite of the whole record (or, for
+// the field-writing floor, of the level field alone), and, when durable, ends with one
+// fsync. One reads each record with its own pread; the other reads the file in 1 MiB
+// blocks. With early write-back, the floor starts the write-out of what it has rewritten
+// (sync_file_range) each time that reaches a step, as the pass does.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -43,9 +45,17 @@ private:
     std::string to_;
 };
 
+// How a floor writes: the whole record or the level field alone, and the step of early
+// write-back (0 for none).
+struct FloorWrites {
+    bool field_only = false;
+    std::size_t write_back_step = 0;
+};
+
 class FloorFile {
 public:
-    explicit FloorFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDWR)) {
+    explicit FloorFile(const std::string& path, FloorWrites how = {})
+        : path_(path), how_(how), fd_(::open(path.c_str(), O_RDWR)) {
         if (fd_ < 0) throw std::runtime_error("cannot open " + path);
     }
     ~FloorFile() {
@@ -54,9 +64,24 @@ public:
     FloorFile(const FloorFile&) = delete;
     FloorFile& operator=(const FloorFile&) = delete;
 
-    void write(const uint8_t* record, std::size_t r, off_t at) const {
+    // Writes the record (or its level field) back at `at`.
+    void write(const uint8_t* record, std::size_t r, off_t at) {
+        if (how_.field_only) {
+            record += allusers_layout::level_offset;
+            at += static_cast<off_t>(allusers_layout::level_offset);
+            r = allusers_layout::level_field_length;
+        }
         if (::pwrite(fd_, record, r, at) != static_cast<ssize_t>(r))
             throw std::runtime_error("cannot write " + path_);
+        if (how_.write_back_step == 0) return;
+        if (pending_end_ == pending_start_) pending_start_ = at;
+        pending_end_ = at + static_cast<off_t>(r);
+        // Up to the page the last write ends in, as the pass does.
+        const off_t end = pending_end_ - pending_end_ % 4096;
+        if (end < pending_start_ || end - pending_start_ < static_cast<off_t>(how_.write_back_step))
+            return;
+        ::sync_file_range(fd_, pending_start_, end - pending_start_, SYNC_FILE_RANGE_WRITE);
+        pending_start_ = end;
     }
     void finish(bool durable) {
         if ((durable && ::fsync(fd_) != 0) || ::close(fd_) != 0)
@@ -67,13 +92,16 @@ public:
 
 private:
     std::string path_;
+    FloorWrites how_;
     int fd_;
+    off_t pending_start_ = 0;  // the rewritten range whose write-out is not started yet
+    off_t pending_end_ = 0;
 };
 
 // One pread per record.
 inline void floor_record_reads(const std::string& path, std::size_t r, const FloorMatch& match,
-                               bool durable) {
-    FloorFile file(path);
+                               bool durable, FloorWrites how = {}) {
+    FloorFile file(path, how);
     std::vector<uint8_t> record(r);
     const auto length = static_cast<off_t>(r);
     for (off_t at = length;; at += length) {
@@ -85,8 +113,8 @@ inline void floor_record_reads(const std::string& path, std::size_t r, const Flo
 
 // Reads of 1 MiB (whole records), each record then taken from memory.
 inline void floor_large_reads(const std::string& path, std::size_t r, const FloorMatch& match,
-                              bool durable) {
-    FloorFile file(path);
+                              bool durable, FloorWrites how = {}) {
+    FloorFile file(path, how);
     const std::size_t per_block = (std::size_t{1} << 20) / r;
     std::vector<uint8_t> block(per_block * r);
     for (off_t at = static_cast<off_t>(r);;) {

@@ -2,7 +2,8 @@
 // console writing to /dev/null, measured side by side with the two floors of floors.h on
 // the same file: on disk and on tmpfs, with the closing fsync and without it (the
 // program's flush on close made a no-op), so that the ratio without it shows what the
-// program itself adds.
+// program itself adds. The display probe gets the colour terminal's answers, as in the
+// program.
 //
 // The records carry level_a or level_other; each run renames the level the file carries
 // to the other one, so that every run rewrites the same quarter of the records. The
@@ -19,14 +20,15 @@
 #include "driver/conversion.h"
 #include "driver/run_state.h"
 #include "errors/program_end.h"
+#include "e2e_figures.h"
 #include "fakes/scripted_clock.h"
-#include "fakes/scripted_hardware.h"
 #include "fakes/tone_recorder.h"
 #include "floors.h"
 #include "host/posix_dos.h"
 #include "host/posix_signals.h"
 #include "host/terminal_console.h"
 #include "rounds.h"
+#include "terminal_screen/emulated_pc.h"
 #include "user_file.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
@@ -52,7 +54,7 @@ std::size_t run_pass(const std::string& dir, const std::string& from, const std:
     TerminalConsole console(signals, false, "UTF-8", null_in.fd, null_out.fd);
     fakes::ScriptedClock clock;
     fakes::ToneRecorder tones;
-    fakes::ScriptedHardware hardware = fakes::ScriptedHardware::vga_colour();
+    EmulatedPc hardware(false);  // the colour terminal's answers, as the program gets them
     HostIo io = system_io();
     if (!durable) io.fsync = [](int) { return 0; };
     PosixDos dos(DosNames(dir, [](const std::string&) { return std::optional<std::string>(); }),
@@ -79,10 +81,25 @@ struct Flip {
     bool carries_a = true;
 };
 
-enum Program { pass, record_reads, large_reads, program_count };
-constexpr const char* program_names[] = {"pass", "record_reads", "large_reads"};
+// The programs of the pass figure: each with the closing fsync and without it, and the
+// 1 MiB-read floor with early write-back too.
+struct PassProgram {
+    const char* key;
+    enum { pass, record_reads, large_reads } what;
+    bool durable;
+    FloorWrites how;
+};
+const PassProgram pass_programs[] = {
+    {"pass", PassProgram::pass, true, {}},
+    {"record_reads", PassProgram::record_reads, true, {}},
+    {"large_reads", PassProgram::large_reads, true, {}},
+    {"large_reads_wb", PassProgram::large_reads, true, {false, floor_write_back_step}},
+    {"pass_nofsync", PassProgram::pass, false, {}},
+    {"record_reads_nofsync", PassProgram::record_reads, false, {}},
+    {"large_reads_nofsync", PassProgram::large_reads, false, {}},
+};
 
-// Each program with and without the fsync, alternated on one file over the rounds.
+// Each program alternated on one file over the rounds.
 void BM_pass_against_floors(benchmark::State& st) {
     const Place place = places()[static_cast<std::size_t>(st.range(0))];
     TempDir dir{"relevel-bench", place.dir};
@@ -90,39 +107,36 @@ void BM_pass_against_floors(benchmark::State& st) {
     write_user_file(file, pass_records, pass_record_length);
     Flip flip;
     std::vector<std::function<double()>> programs;
-    for (bool durable : {true, false}) {
-        for (int p = 0; p < program_count; ++p) {
-            programs.push_back([&, p, durable] {
-                settle(file);
-                const FloorMatch match(flip.from(), flip.to());
-                const double s = seconds_of([&] {
-                    if (p == pass)
-                        run_pass(dir.path().string(), flip.from(), flip.to(), durable);
-                    else if (p == record_reads)
-                        floor_record_reads(file.string(), pass_record_length, match, durable);
-                    else
-                        floor_large_reads(file.string(), pass_record_length, match, durable);
-                });
-                flip.done();
-                return s;
+    for (const PassProgram& p : pass_programs) {
+        programs.push_back([&] {
+            settle(file);
+            const FloorMatch match(flip.from(), flip.to());
+            const double s = seconds_of([&] {
+                if (p.what == PassProgram::pass)
+                    run_pass(dir.path().string(), flip.from(), flip.to(), p.durable);
+                else if (p.what == PassProgram::record_reads)
+                    floor_record_reads(file.string(), pass_record_length, match, p.durable, p.how);
+                else
+                    floor_large_reads(file.string(), pass_record_length, match, p.durable, p.how);
             });
-        }
+            flip.done();
+            return s;
+        });
     }
     std::vector<std::vector<double>> times;
     for (auto _ : st) {
         for (const auto& run : programs) run();  // warms the cache and the code
         times = alternate(programs, comparison_rounds);
     }
-    for (int p = 0; p < program_count; ++p) {
-        const std::string name = program_names[p];
-        st.counters[name + "_ms"] = median(times[p]) * 1e3;
-        st.counters[name + "_nofsync_ms"] = median(times[program_count + p]) * 1e3;
-    }
-    for (int p : {record_reads, large_reads}) {
-        const std::string name = program_names[p];
-        st.counters["ratio_" + name] = median_ratio(times[pass], times[p]);
-        st.counters["ratio_" + name + "_nofsync"] =
-            median_ratio(times[program_count + pass], times[program_count + p]);
+    for (std::size_t p = 0; p < times.size(); ++p) {
+        const std::string key = pass_programs[p].key;
+        st.counters[key + "_ms"] = median(times[p]) * 1e3;
+        // Each floor against the pass of the same durability.
+        std::size_t pass = 0;
+        while (pass_programs[pass].what != PassProgram::pass ||
+               pass_programs[pass].durable != pass_programs[p].durable)
+            ++pass;
+        if (p != pass) put_ratio(st, "pass/" + key, ratio_figure(times[pass], times[p]));
     }
     st.counters["rounds"] = comparison_rounds;
     st.SetLabel(std::string(place.name) + " (" + file_system_of(place.dir) + ")");

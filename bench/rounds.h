@@ -18,7 +18,8 @@
 
 namespace relevel::bench {
 
-// Rounds per comparison: enough that the median moves by less than 5 % between two runs.
+// Rounds per comparison, the fewest for a ratio an aim reads: one 25-round median still
+// moved by up to 17 % between runs on a busy machine, so the summary gives the IQR too.
 constexpr int comparison_rounds = 25;
 
 inline double median(std::vector<double> values) {
@@ -80,12 +81,40 @@ inline std::vector<std::vector<double>> alternate(
     return times;
 }
 
-// The median of the per-round ratios a[i] / b[i].
-inline double median_ratio(const std::vector<double>& a, const std::vector<double>& b) {
+// The per-round ratios a[i] / b[i].
+inline std::vector<double> ratios_of(const std::vector<double>& a, const std::vector<double>& b) {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (b[i] > 0) ratios.push_back(a[i] / b[i]);
-    return median(ratios);
+    return ratios;
+}
+
+// The median of the per-round ratios a[i] / b[i].
+inline double median_ratio(const std::vector<double>& a, const std::vector<double>& b) {
+    return median(ratios_of(a, b));
+}
+
+// The value below which a share q (0 to 1) of the values lie, interpolated between ranks.
+inline double quantile(std::vector<double> values, double q) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const double rank = q * static_cast<double>(values.size() - 1);
+    const auto low = static_cast<std::size_t>(rank);
+    const std::size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (rank - static_cast<double>(low));
+}
+
+// A ratio as the figures give it: the median of the per-round ratios and their
+// interquartile range.
+struct RatioFigure {
+    double median = 0;
+    double q1 = 0;
+    double q3 = 0;
+};
+
+inline RatioFigure ratio_figure(const std::vector<double>& a, const std::vector<double>& b) {
+    const std::vector<double> r = ratios_of(a, b);
+    return {median(r), quantile(r, 0.25), quantile(r, 0.75)};
 }
 
 }  // namespace relevel::bench

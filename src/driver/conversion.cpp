@@ -1,6 +1,8 @@
 // The pass over the user database.
 #include "driver/conversion.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -53,15 +55,23 @@ void refuse_unworkable_user_file(RunState& state) {
     exit_with_message(state, 22, refusal + " -- nothing done.");
 }
 
+// Prints text and a tail of spaces after it in one print: the pass shows a record with two.
+void print_with_tail(Console& console, std::string_view text, std::size_t tail) {
+    std::array<char, 64> line;
+    const std::size_t n = std::min(text.size(), line.size() - tail);
+    std::copy_n(text.begin(), n, line.begin());
+    std::copy_n(spaces.begin(), tail, line.begin() + static_cast<std::ptrdiff_t>(n));
+    console.print(std::string_view(line.data(), n + tail));
+}
+
 void show_record(RunState& state, const UserRecordView& view) {
     Console& console = state.platform.console;
     console.move_to(12, value_column);
-    console.print(view.user_name);
-    std::size_t tail = view.user_name.size() < name_columns ? name_columns - view.user_name.size() : 0;
-    console.print(spaces.substr(0, tail));
+    const std::size_t tail =
+        view.user_name.size() < name_columns ? name_columns - view.user_name.size() : 0;
+    print_with_tail(console, view.user_name, tail);
     console.move_to(14, value_column);
-    console.print(view.security_level);
-    console.print(spaces.substr(0, level_tail));
+    print_with_tail(console, view.security_level, level_tail);
 }
 
 [[noreturn]] void summary(RunState& state) {

@@ -1,8 +1,10 @@
 #include "host/posix_dos.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -131,8 +133,27 @@ public:
     }
 
     bool has_holes(File file, uint64_t size) override {
-        const off_t hole = ::lseek(fd(file), 0, SEEK_HOLE);
-        return hole < 0 || static_cast<uint64_t>(hole) < size;
+        struct stat st {};
+        if (io_.fstat(fd(file), &st) != 0) return true;
+        // Fewer blocks than the size needs: holes for certain. On tmpfs the count is exactly
+        // the pages the file holds, so enough of them mean none; elsewhere blocks of
+        // metadata or allocated past the end may make up for a hole, and SEEK_HOLE tells
+        // (it walks every page of a tmpfs file, a millisecond for 32 MiB).
+        if (static_cast<uint64_t>(st.st_blocks) * 512 < size) return true;
+        struct statfs fs {};
+        if (::fstatfs(fd(file), &fs) == 0 && fs.f_type == TMPFS_MAGIC) return false;
+        return allocated_end(file, 0) < size;
+    }
+
+    uint64_t allocated_end(File file, uint64_t offset) override {
+        const off_t hole = io_.seek_hole(fd(file), static_cast<off_t>(offset));
+        return hole < 0 ? offset : static_cast<uint64_t>(hole);  // ENXIO at or past the end
+    }
+
+    void start_write_back(File file, uint64_t offset, uint64_t count) override {
+        // Only a start: a failure here meets the fsync of the close again, and is reported
+        // there.
+        io_.start_write_out(fd(file), static_cast<off_t>(offset), static_cast<off_t>(count));
     }
 
     long truncate(File file, uint64_t size) override {
@@ -197,6 +218,10 @@ HostIo system_io() {
         },
         [](int fd, int mode, off_t offset, off_t length) {
             return ::fallocate(fd, mode, offset, length);
+        },
+        [](int fd, off_t offset) { return ::lseek(fd, offset, SEEK_HOLE); },
+        [](int fd, off_t offset, off_t length) {
+            return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
         },
         [](int fd) { return ::fsync(fd); },
         [](int fd, struct stat* st) { return ::fstat(fd, st); },

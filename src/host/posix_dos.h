@@ -10,8 +10,11 @@
 // - Only regular files open: a directory, a device or a FIFO gives 5. A file without the
 //   owner's write permission has the read-only attribute, even for root; a dot file the
 //   hidden one.
-// - Reads and writes are pread and pwrite, again after EINTR. Before a write into a file
-//   with holes, or past its end, fallocate allocates the blocks of its range.
+// - Reads and writes are pread and pwrite, again after EINTR. Before a write whose range
+//   holds a hole (lseek SEEK_HOLE), or lies past the end, fallocate allocates its blocks.
+// - The write-out of rewritten ranges is started as the writes go (sync_file_range with
+//   SYNC_FILE_RANGE_WRITE, which neither waits nor takes up a write error), so that the
+//   fsync of the close finds little left to write.
 // - The flush of a close is fsync; a file that cannot be synced (EINVAL, EROFS) has
 //   nothing to flush.
 // - EIO is the device-level failure.
@@ -26,12 +29,16 @@
 
 namespace relevel {
 
-// The host calls on open descriptors (transfers, allocation, flush, status), and the
-// clock the read-ahead is aged by; replaceable for tests.
+// The host calls on open descriptors (transfers, allocation, holes, write-out, flush,
+// status), and the clock the read-ahead is aged by; replaceable for tests.
 struct HostIo {
     std::function<ssize_t(int fd, void* buf, size_t count, off_t offset)> pread;
     std::function<ssize_t(int fd, const void* buf, size_t count, off_t offset)> pwrite;
     std::function<int(int fd, int mode, off_t offset, off_t length)> fallocate;
+    // lseek(fd, offset, SEEK_HOLE)
+    std::function<off_t(int fd, off_t offset)> seek_hole;
+    // sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE)
+    std::function<int(int fd, off_t offset, off_t length)> start_write_out;
     std::function<int(int fd)> fsync;
     std::function<int(int fd, struct stat* st)> fstat;
     // Milliseconds of a coarse monotonic clock.

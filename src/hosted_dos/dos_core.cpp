@@ -231,40 +231,55 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
     notes_.partial_write = false;
     // A count of 0 moves nothing here; it never truncates the file.
     const std::size_t wanted = std::min<std::size_t>(count, UINT32_MAX - f->position);
-    const uint64_t at = f->position;
-    bool allocated = at + wanted <= f->allocated_to;
-    if (wanted > 0 && !allocated && allocates_) {
+    // The read-ahead's fresh copy of the range, when it holds one (read again first if it
+    // has aged): the bytes the write replaces, kept there until the write is taken in.
+    std::optional<std::size_t> held;
+    if (f->read_ahead) held = f->read_ahead->hold(f->position, wanted);
+    // With a copy of the whole range, only the bytes from the first to the last that
+    // differ from it go to the file: it ends as a whole write would leave it, and a change
+    // another program made meanwhile to bytes outside them stands.
+    const uint8_t* data = buffer;
+    std::size_t span = wanted;
+    if (held && *held == wanted) {
+        const ReadAhead::Changed changed = f->read_ahead->changed(f->position, buffer, wanted);
+        data += changed.from;
+        span = changed.to - changed.from;
+    }
+    const std::size_t skipped = static_cast<std::size_t>(data - buffer);
+    const uint64_t at = f->position + skipped;
+    if (held) *held = std::min(*held - std::min(*held, skipped), span);
+
+    // Nothing to write needs no blocks.
+    bool allocated = span == 0 || (allocates_ && range_allocated(*f, at, span));
+    if (!allocated && allocates_) {
         // The blocks of the whole range first: a full disk then fails the write before any
         // byte moves. A file system that cannot allocate ahead leaves it to the restore.
         long e = 0;
-        const HostFiles::Allocation a = host_->allocate(f->file, at, wanted, e);
+        const HostFiles::Allocation a = host_->allocate(f->file, at, span, e);
         if (a == HostFiles::Allocation::no_room) return failed(dos_err::disk_full, f->path, e);
         allocated = a == HostFiles::Allocation::allocated;
+        if (allocated) note_allocated(*f, at, at + span);
     }
     // The bytes the write replaces, to put back should only part of it land: in the
-    // read-ahead, which still holds a record rewritten after its read (and keeps them until
-    // the write is taken in, so they are copied only for a restore), or else read from the
-    // file when the blocks could not be allocated. A write into allocated blocks finds room
-    // (a copy-on-write file system aside, whose restore would want new blocks too).
+    // read-ahead, which still holds a record rewritten after its read (copied only for a
+    // restore), or else read from the file when the blocks could not be allocated. A write
+    // into allocated blocks finds room (a copy-on-write file system aside, whose restore
+    // would want new blocks too).
     int64_t kept = -1;
-    std::optional<std::size_t> held;
-    if (f->read_ahead) {
-        held = f->read_ahead->hold(f->position, wanted);
-        if (held) {
-            kept = static_cast<int64_t>(*held);
-        } else if (!allocated) {
-            if (replaced_.size() < wanted) replaced_.resize(wanted);
-            std::size_t got = 0;
-            if (host_->read_at(f->file, at, replaced_.data(), wanted, got) == 0) {
-                kept = static_cast<int64_t>(got);
-            }
+    if (held) {
+        kept = static_cast<int64_t>(*held);
+    } else if (f->read_ahead && !allocated) {
+        if (replaced_.size() < span) replaced_.resize(span);
+        std::size_t got = 0;
+        if (host_->read_at(f->file, at, replaced_.data(), span, got) == 0) {
+            kept = static_cast<int64_t>(got);
         }
     }
 
     std::size_t done = 0;
     long stopped_by = 0;
     int attempts = 0;
-    while ((done = write_all(f->file, buffer, wanted, at, stopped_by)) == 0 && wanted > 0) {
+    while ((done = write_all(f->file, data, span, at, stopped_by)) == 0 && span > 0) {
         if (!errors_.is_device_error(stopped_by)) {
             return failed(errors_.dos_error(stopped_by), f->path, stopped_by);
         }
@@ -272,14 +287,14 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
             return failed(dos_err::fail_on_int24, f->path, stopped_by);
         }
     }
-    if (done < wanted) {
+    if (done < span) {
         // Part of it landed: the old bytes go back, and a file that grew is cut back.
         bool restored = kept >= 0;
         if (restored) {
             const std::size_t old_bytes = std::min(done, static_cast<std::size_t>(kept));
             if (held) {
                 if (replaced_.size() < old_bytes) replaced_.resize(old_bytes);
-                f->read_ahead->copy_held(f->position, replaced_.data(), old_bytes);
+                f->read_ahead->copy_held(at, replaced_.data(), old_bytes);
             }
             long restore_error = 0;
             restored = write_all(f->file, replaced_.data(), old_bytes, at, restore_error) ==
@@ -294,11 +309,49 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
         failed(error, f->path, stopped_by);
         notes_.partial_write = true;
     }
-    if (f->read_ahead) f->read_ahead->written(f->position, buffer, done);
-    if (done > 0) ++notes_.writes_landed;
-    moved = static_cast<uint16_t>(done);
-    f->position += static_cast<uint32_t>(done);
+    // The file now holds the buffer up to the end of what landed (the bytes skipped were
+    // the same).
+    const std::size_t landed = done < span ? skipped + done : wanted;
+    if (f->read_ahead) f->read_ahead->written(f->position, buffer, landed);
+    if (landed > 0) ++notes_.writes_landed;
+    if (done > 0) note_written(*f, at, done);
+    moved = static_cast<uint16_t>(landed);
+    f->position += static_cast<uint32_t>(landed);
     return dos_ok();
+}
+
+bool DosCore::range_allocated(OpenFile& f, uint64_t offset, uint64_t count) {
+    if (offset >= f.allocated_from && offset + count <= f.allocated_to) return true;
+    const uint64_t end = host_->allocated_end(f.file, offset);
+    if (end <= offset) return false;
+    note_allocated(f, offset, end);
+    return offset + count <= end;
+}
+
+void DosCore::note_allocated(OpenFile& f, uint64_t offset, uint64_t end) {
+    // One range is kept: the new one, joined to the one known when they touch.
+    if (offset <= f.allocated_to && end >= f.allocated_from && f.allocated_to > f.allocated_from) {
+        f.allocated_from = std::min(f.allocated_from, offset);
+        f.allocated_to = std::max(f.allocated_to, end);
+    } else {
+        f.allocated_from = offset;
+        f.allocated_to = end;
+    }
+}
+
+void DosCore::note_written(OpenFile& f, uint64_t offset, uint64_t count) {
+    if (f.written_to == f.written_from) {
+        f.written_from = offset;
+        f.written_to = offset + count;
+    } else {
+        f.written_from = std::min(f.written_from, offset);
+        f.written_to = std::max(f.written_to, offset + count);
+    }
+    // Up to the page the last write ends in, which the next write may change again.
+    const uint64_t end = f.written_to - f.written_to % write_back_page;
+    if (end < f.written_from || end - f.written_from < write_back_step) return;
+    host_->start_write_back(f.file, f.written_from, end - f.written_from);
+    f.written_from = end;
 }
 
 DosResult DosCore::move_position(uint16_t handle, uint8_t method, int32_t offset,

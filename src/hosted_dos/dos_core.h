@@ -15,12 +15,18 @@
 // - A handle with read access reads through a read-ahead (read_ahead.h): reads going
 //   forward through the file are served from one host read of 256 KiB, and what a write
 //   puts in the file is put in the buffer too. Other reads are one host call each.
+// - A write whose whole range the read-ahead holds fresh writes only the bytes from the
+//   first to the last that differ from it (none when none does): the file ends as a
+//   whole write would leave it, and another program's change to the other bytes since
+//   they were read stands. Otherwise the whole range is written.
 // - A write lands whole or not at all: where the host allocates ahead, the blocks of its
-//   range are allocated first (unless the file had no holes there), so a full disk fails
-//   it (39) before any byte moves; elsewhere the bytes it replaces are kept (from the
+//   range are allocated first (unless the range holds no hole), so a full disk fails it
+//   (39) before any byte moves; elsewhere the bytes it replaces are kept (from the
 //   read-ahead, or read from the file), and when the disk fills part way they are put back
 //   and a file that grew is cut back. Only when that fails too does the write stand as a
 //   short one, noted as possibly partial.
+// - Each time the writes through a handle have spanned write_back_step bytes, the host is
+//   asked to start writing that range out to storage (where it can), without waiting.
 // - A close of a handle opened with write access flushes the file to stable storage first;
 //   a failed flush fails the close, but the handle is freed either way.
 // - A device-level failure calls the handler installed on interrupt 24h with its own
@@ -96,6 +102,16 @@ public:
     std::string host_error_text(long host_error) const override;
     std::string shown_path(const std::string& host_path) const override;
 
+    // How far the writes through a handle reach before the write-out of their range is
+    // started, so that the pages go to storage while the program goes on instead of all
+    // at the flush of the close. Measured on ext4: steps from 256 KiB to 4 MiB took a
+    // rewrite of 32 MiB about 1.3 times as fast, 1 MiB a few per cent the best of them,
+    // 8 and 16 MiB less; on tmpfs no step changes anything.
+    static constexpr uint64_t write_back_step = uint64_t{1} << 20;
+    // The write-out ends at a page boundary: the page the last write ends in stays, as
+    // the next write may change it again.
+    static constexpr uint64_t write_back_page = 4096;
+
     static constexpr uint16_t first_handle = DosHandleTable<int>::first_handle;
     static constexpr uint16_t handle_limit = DosHandleTable<int>::handle_limit;
 
@@ -106,9 +122,22 @@ private:
         bool writable = false;
         std::string path;
         std::optional<ReadAhead> read_ahead = std::nullopt;  // for a handle with read access
-        // The blocks up to here were all there when it was opened (a file without holes).
+        // A range whose blocks are known to be allocated (all of a file without holes).
+        uint64_t allocated_from = 0;
         uint64_t allocated_to = 0;
+        // The range written since the write-out was last started.
+        uint64_t written_from = 0;
+        uint64_t written_to = 0;
     };
+
+    // Whether the blocks of count bytes at offset are there, asking the host where they
+    // are not known to be; false when the range holds a hole or lies past the end.
+    bool range_allocated(OpenFile& f, uint64_t offset, uint64_t count);
+    // Notes that the blocks from offset to end are allocated.
+    static void note_allocated(OpenFile& f, uint64_t offset, uint64_t end);
+    // Notes that count bytes were written at offset, and starts the write-out of what has
+    // been written once that spans write_back_step.
+    void note_written(OpenFile& f, uint64_t offset, uint64_t count);
 
     // The read-ahead of a handle on file, aged by the host's clock.
     ReadAhead read_ahead_on(HostFiles::File file);

@@ -72,7 +72,7 @@ public:
     // reported nothing gives the host's disk-full error.
     virtual long write_at(File file, uint64_t offset, const uint8_t* data, std::size_t count,
                           std::size_t& moved) = 0;
-    // Whether allocate and has_holes mean anything on this host; asked once.
+    // Whether allocate, has_holes and allocated_end mean anything on this host; asked once.
     virtual bool allocates() const = 0;
     // Makes the blocks of count bytes at offset allocated, the file's size kept: allocated,
     // no_room with error set when the disk is full, or not_allocated where the file system
@@ -80,6 +80,14 @@ public:
     virtual Allocation allocate(File file, uint64_t offset, uint64_t count, long& error) = 0;
     // Whether a file of size bytes may lack blocks below its end (holes), or cannot tell.
     virtual bool has_holes(File file, uint64_t size) = 0;
+    // Where the blocks allocated from offset on end: the start of the first hole at or
+    // after offset (the file's size when there is none), or offset itself when it lies at
+    // or past the end or the host cannot tell.
+    virtual uint64_t allocated_end(File file, uint64_t offset) = 0;
+    // Starts writing the count bytes at offset out to storage, without waiting for them;
+    // nothing where the host cannot. Gives no result: the flush of the close still makes
+    // them durable, and reports any failure.
+    virtual void start_write_back(File file, uint64_t offset, uint64_t count) = 0;
     // Cuts a file back to size bytes: 0, or a host error.
     virtual long truncate(File file, uint64_t size) = 0;
     // The size of an open file: 0 and size, or a host error.

@@ -1,6 +1,7 @@
 #include "hosted_dos/read_ahead.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace relevel {
@@ -32,6 +33,70 @@ std::optional<std::size_t> ReadAhead::hold(uint64_t offset, std::size_t count) {
 
 void ReadAhead::copy_held(uint64_t offset, uint8_t* out, std::size_t count) const {
     if (count > 0) std::memcpy(out, data_.get() + (offset - start_), count);
+}
+
+namespace {
+
+// The 8 bytes at p as a word, in memory order on either kind of machine.
+uint64_t word_at(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The first and the last byte of a word of differing bits (x, not 0), in memory order.
+std::size_t first_byte(uint64_t x) {
+    return (std::endian::native == std::endian::little ? std::countr_zero(x) : std::countl_zero(x)) / 8;
+}
+std::size_t last_byte(uint64_t x) {
+    return 7 - (std::endian::native == std::endian::little ? std::countl_zero(x) : std::countr_zero(x)) / 8;
+}
+
+}  // namespace
+
+ReadAhead::Changed ReadAhead::changed(uint64_t offset, const uint8_t* data,
+                                      std::size_t count) const {
+    if (count == 0) return {};
+    const uint8_t* held = data_.get() + (offset - start_);
+    // From each end, equal spans skipped by memcmp, each twice as long as the one before
+    // and half as long after one that differs, down to 64 bytes; then a word at a time and
+    // a byte at a time: a record of 32767 bytes whose level field alone changed is
+    // compared at memory speed.
+    constexpr std::size_t shortest_span = 64;
+    std::size_t from = 0;
+    for (std::size_t span = shortest_span; span >= shortest_span;) {
+        if (from + span <= count && std::memcmp(data + from, held + from, span) == 0) {
+            from += span;
+            span *= 2;
+        } else {
+            span /= 2;
+        }
+    }
+    for (; from + 8 <= count; from += 8) {
+        if (const uint64_t x = word_at(data + from) ^ word_at(held + from)) {
+            from += first_byte(x);
+            break;
+        }
+    }
+    while (from < count && data[from] == held[from]) ++from;
+    if (from == count) return {};
+    std::size_t to = count;
+    for (std::size_t span = shortest_span; span >= shortest_span;) {
+        if (to - from >= span && std::memcmp(data + to - span, held + to - span, span) == 0) {
+            to -= span;
+            span *= 2;
+        } else {
+            span /= 2;
+        }
+    }
+    for (; to - from >= 8; to -= 8) {
+        if (const uint64_t x = word_at(data + to - 8) ^ word_at(held + to - 8)) {
+            to -= 7 - last_byte(x);
+            break;
+        }
+    }
+    while (data[to - 1] == held[to - 1]) --to;
+    return {from, to};
 }
 
 void ReadAhead::written(uint64_t offset, const uint8_t* data, std::size_t count) {

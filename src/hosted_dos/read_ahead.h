@@ -48,6 +48,13 @@ public:
     std::optional<std::size_t> hold(uint64_t offset, std::size_t count);
     // Copies count bytes at offset, which the last hold answered for, into out.
     void copy_held(uint64_t offset, uint8_t* out, std::size_t count) const;
+    // Where count bytes of data differ from those at offset, which the last hold answered
+    // for: from the first that differs to just after the last, both 0 when none does.
+    struct Changed {
+        std::size_t from = 0;
+        std::size_t to = 0;
+    };
+    Changed changed(uint64_t offset, const uint8_t* data, std::size_t count) const;
     // Takes in the count bytes just written to the file at offset.
     void written(uint64_t offset, const uint8_t* data, std::size_t count);
 

@@ -9,6 +9,7 @@ namespace {
 constexpr uint16_t colour_segment = 0xB800;
 constexpr uint16_t test_offset = 0x0FA0;
 constexpr uint16_t open_bus = 0xFFFF;  // what reading absent memory gives
+constexpr uint16_t mono_status_port = 0x3BA;
 
 }  // namespace
 
@@ -50,7 +51,14 @@ void EmulatedPc::write_video_word(uint16_t segment, uint16_t offset, uint16_t va
     if (holds(segment, offset)) test_word_ = value;
 }
 
-uint8_t EmulatedPc::port_in(uint16_t) { return 0xFF; }
+uint8_t EmulatedPc::port_in(uint16_t port) {
+    if (port != mono_status_port) return 0xFF;
+    // Bit 7 of the status port turns on every read, as a display's retrace would, so the
+    // probe's poll ends at its first read; no monochrome memory answers the test that
+    // follows, so the probe decides as it would on a static port.
+    status_ ^= 0x80;
+    return status_;
+}
 
 void EmulatedPc::port_out(uint16_t, uint8_t) {}
 

@@ -3,9 +3,11 @@
 //
 // Colour: a VGA colour adapter in text mode 3 (equipment bits 10b, display combination
 // code 8, EGA answer BH 0 and BL 3, font rows 25, mode 3 with 80 columns, the test word
-// holding at B800:0FA0 only, port 3BAh static); the probe gives the colour mapping.
-// Monochrome: nothing answers and no test word holds (equipment bits 11b); the probe's
-// flag word is 0 and gives the monochrome mapping.
+// holding at B800:0FA0 only); the probe gives the colour mapping. Monochrome: nothing
+// answers and no test word holds (equipment bits 11b); the probe's flag word is 0 and
+// gives the monochrome mapping. On both, bit 7 of port 3BAh changes on every read, so the
+// probe's poll of it ends at once; the Hercules test that follows finds no memory at
+// B000:7FFE, and the decision is the one a static port would give.
 #include <cstdint>
 
 #include "platform/pc_hardware.h"
@@ -31,6 +33,7 @@ private:
 
     bool monochrome_;
     uint16_t test_word_ = 0x0720;  // the word at B800:0FA0
+    uint8_t status_ = 0x7F;        // the last read of port 3BAh
 };
 
 // True when the environment asks for no colour: NO_COLOR set to a non-empty value (the no-color.org convention) or TERM

@@ -403,7 +403,9 @@ TEST_P(HostDosRunCut, ThePassEndsAtTheNewEndAndWritesNothingPastIt) {
         };
         io.pwrite = [&](int fd, const void* buf, size_t n, off_t off) {
             const ssize_t done = ::pwrite(fd, buf, n, off);
-            if (c.after_a_rewrite && !cut && off == at) cut = ::ftruncate(fd, kept) == 0;
+            // The rewrite of record `at` writes the bytes it changes, somewhere in the record.
+            if (c.after_a_rewrite && !cut && off >= at && off < at + static_cast<off_t>(r))
+                cut = ::ftruncate(fd, kept) == 0;
             return done;
         };
         io.monotonic_ms = [] { return uint64_t{0}; };

@@ -392,14 +392,15 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::rename(d / "MAKEWILD.DAT", d / "makewild.dat");
                       },
                       1, "MAKEWILD.DAT could be any of these files:\n  ",
-                      "/WC30/MakeWild.dat\n  /", "/WC30/makewild.dat\nwclevels: DOS cannot tell their names apart"},
+                      // Host paths, in the separators of the host that runs the census.
+                      "MakeWild.dat\n  ", "makewild.dat\nwclevels: DOS cannot tell their names apart"},
         CensusFailure{"TwinsOfSeclevel",
                       [](const fs::path& d) {
                           fs::copy_file(d / "SECLEVEL.DAT", d / "seclevel.dat");
                           fs::rename(d / "SECLEVEL.DAT", d / "SecLevel.Dat");
                       },
-                      1, "SECLEVEL.DAT could be any of these files:\n  ", "/WC30/SecLevel.Dat\n  /",
-                      "/WC30/seclevel.dat\n"},
+                      1, "SECLEVEL.DAT could be any of these files:\n  ", "SecLevel.Dat\n  ",
+                      "seclevel.dat\n"},
         CensusFailure{"BadPath",
                       [](const fs::path& d) {
                           fakes::write_file(d, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = ""}));

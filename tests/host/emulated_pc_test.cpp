@@ -37,11 +37,17 @@ TEST(EmulatedPc, TheTestWordHoldsAtB800_0FA0Only) {
     }
 }
 
-TEST(EmulatedPc, StatusPortNeverChanges) {
-    EmulatedPc pc(true);
-    uint8_t first = pc.port_in(0x3BA);
-    pc.port_out(0x3BF, 1);
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(pc.port_in(0x3BA) & 0x80, first & 0x80);
+// The status bit changes at once, so the probe's poll ends at its first read; the probe
+// still decides as on a static port, with or without 1 written to port 3BFh.
+TEST(EmulatedPc, StatusBitChangesOnEveryReadWithTheSameDecision) {
+    for (bool monochrome : {false, true}) {
+        EmulatedPc pc(monochrome);
+        const uint8_t first = pc.port_in(0x3BA) & 0x80;
+        EXPECT_NE(pc.port_in(0x3BA) & 0x80, first) << "mono " << monochrome;
+        pc.port_out(0x3BF, 1);
+        EXPECT_EQ(pc.read_video_word(0xB000, 0x7FFE), 0xFFFF) << "mono " << monochrome;
+        EXPECT_EQ(probe_display(pc).flags, monochrome ? 0 : 0x90) << "mono " << monochrome;
+    }
 }
 
 TEST(MonochromeRequested, NoColorSetOrDumbTerminal) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -33,6 +34,13 @@ struct RecordingHandler : CriticalErrorHandler {
     uint8_t answer;
     std::vector<uint16_t> codes;
 };
+
+// The host calls over a file system that finds a hole wherever a write goes, so that its
+// blocks are allocated first.
+HostIo holes_everywhere(HostIo io = system_io()) {
+    io.seek_hole = [](int, off_t at) { return at; };
+    return io;
+}
 
 class PosixDosTest : public ::testing::Test {
 protected:
@@ -489,9 +497,9 @@ TEST_F(PosixDosTest, AWriteLandsWholeOrNotAtAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sparse_file("U.DAT", digits(10));
+        file("U.DAT", digits(10));
         size_t room = c.room;
-        HostIo io = system_io();
+        HostIo io = holes_everywhere();
         io.fallocate = [&c](int, int, off_t, off_t) {
             errno = c.allocation_errno;
             return c.allocation_errno == 0 ? 0 : -1;
@@ -527,7 +535,7 @@ TEST_F(PosixDosTest, AWriteLandsWholeOrNotAtAll) {
 // The host calls of a disk that cannot allocate ahead and fills part way through a write:
 // the first write call takes two bytes and the next fails; the restore then has room.
 HostIo disk_filling_part_way(int& calls) {
-    HostIo io = system_io();
+    HostIo io = holes_everywhere();
     io.fallocate = [](int, int, off_t, off_t) {
         errno = EOPNOTSUPP;
         return -1;
@@ -543,7 +551,7 @@ HostIo disk_filling_part_way(int& calls) {
 }
 
 TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
-    sparse_file("U.DAT", digits(10));
+    file("U.DAT", digits(10));
     int calls = 0;
     auto d = dos(disk_filling_part_way(calls));
     uint16_t h = 0;
@@ -560,7 +568,7 @@ TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
 // A record just read is rewritten: the bytes to put back come from the read-ahead, as they
 // were before the write, and not from a read of the file it has changed in part.
 TEST_F(PosixDosTest, PutsBackFromTheReadAheadWhatLandedWhenTheDiskFillsPartWay) {
-    sparse_file("U.DAT", digits(12));
+    file("U.DAT", digits(12));
     int reads = 0;
     int calls = 0;
     HostIo io = disk_filling_part_way(calls);
@@ -612,6 +620,248 @@ TEST_F(PosixDosTest, AFileWithoutHolesIsNotAllocatedAhead) {
     EXPECT_EQ(allocations, 1);
     d->close(h);
     EXPECT_EQ(content("U.DAT"), "WXYZ4567WXYZ");
+}
+
+// In a file with holes, only a write whose range holds one is allocated ahead; where the
+// blocks are found, the range found is remembered, so a write inside it asks nothing.
+TEST_F(PosixDosTest, OnlyAWriteOverAHoleIsAllocatedAhead) {
+    sparse_file("U.DAT", std::string(4096, 'a'));  // one block of data, then a hole
+    {
+        const int fd = ::open(at("U.DAT").c_str(), O_RDONLY);
+        const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+        ::close(fd);
+        if (hole != 4096) GTEST_SKIP() << "the file system shows no hole after the first block";
+    }
+    int allocations = 0;
+    int queries = 0;
+    HostIo io = system_io();
+    io.fallocate = [&allocations](int fd, int mode, off_t at, off_t n) {
+        ++allocations;
+        return ::fallocate(fd, mode, at, n);
+    };
+    io.seek_hole = [&queries](int fd, off_t at) {
+        ++queries;
+        return ::lseek(fd, at, SEEK_HOLE);
+    };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    const int queries_at_open = queries;
+    const uint8_t text[4] = {'W', 'X', 'Y', 'Z'};
+    struct Step { uint32_t at; int allocations, queries; };
+    // At 8194 the write reaches past the 4 bytes allocated at 8192: the block they lie in
+    // is found, and known from then on.
+    for (Step step : {Step{8, 0, 1}, Step{100, 0, 1}, Step{4094, 1, 2}, Step{8192, 2, 3},
+                      Step{8194, 2, 4}, Step{8300, 2, 4}}) {
+        SCOPED_TRACE(step.at);
+        uint32_t pos = 0;
+        uint16_t moved = 0;
+        ASSERT_FALSE(d->move_position(h, 0, static_cast<int32_t>(step.at), pos).failed);
+        ASSERT_FALSE(d->write(h, text, 4, moved).failed);
+        EXPECT_EQ(allocations, step.allocations);
+        EXPECT_EQ(queries - queries_at_open, step.queries);
+    }
+    d->close(h);
+    const std::string after = content("U.DAT");
+    EXPECT_EQ(after.substr(6, 8), "aaWXYZaa");
+    EXPECT_EQ(after.substr(4092, 8), std::string("aaWXYZ\0\0", 8));
+    EXPECT_EQ(after.substr(8192, 6), "WXWXYZ");
+    EXPECT_EQ(after.substr(8300, 4), "WXYZ");
+}
+
+// The write-out of the range written is started each time it spans a step, as the writes
+// go; a start that fails changes nothing (the fsync of the close still reports a failure),
+// and what is left below a step goes out with that fsync.
+TEST_F(PosixDosTest, StartsTheWriteOutOfEachStepWritten) {
+    constexpr size_t record = 32768;
+    constexpr uint64_t size = DosCore::write_back_step * 5 / 2;
+    file("U.DAT", "");
+    fs::resize_file(at("U.DAT"), size);
+    std::vector<std::pair<off_t, off_t>> started;
+    int syncs = 0;
+    HostIo io = system_io();
+    io.start_write_out = [&started](int, off_t at, off_t n) {
+        started.emplace_back(at, n);
+        errno = EIO;
+        return -1;
+    };
+    io.fsync = [&syncs, &started](int fd) {
+        ++syncs;
+        EXPECT_FALSE(started.empty()) << "the write-out was started only by the close";
+        return fd >= 0 ? 0 : -1;
+    };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    const std::vector<uint8_t> bytes(record, 'R');
+    uint64_t last_end = 0;
+    for (uint64_t at = 0; at + record <= size; at += 2 * record) {  // every second record
+        uint32_t pos = 0;
+        uint16_t moved = 0;
+        ASSERT_FALSE(d->move_position(h, 0, static_cast<int32_t>(at), pos).failed);
+        ASSERT_FALSE(d->write(h, bytes.data(), record, moved).failed);
+        ASSERT_EQ(moved, record);
+        last_end = at + record;
+    }
+    EXPECT_EQ(syncs, 0);
+    EXPECT_FALSE(d->close(h).failed);
+    EXPECT_EQ(syncs, 1);
+    // Each started range begins at a write and ends at one, reaches at least a step, and
+    // follows the one before; what is left after the last is less than a step.
+    ASSERT_EQ(started.size(), 2u);
+    uint64_t next = 0;
+    for (const auto& [from, count] : started) {
+        EXPECT_GE(static_cast<uint64_t>(from), next);
+        EXPECT_EQ(from % (2 * record), 0u);
+        EXPECT_EQ((from + count) % (2 * record), record);
+        EXPECT_GE(static_cast<uint64_t>(count), DosCore::write_back_step);
+        EXPECT_LT(static_cast<uint64_t>(count), DosCore::write_back_step + 2 * record);
+        next = static_cast<uint64_t>(from + count);
+    }
+    EXPECT_LT(last_end - next, DosCore::write_back_step);
+    std::string after(2 * record, '?');
+    std::ifstream(at("U.DAT"), std::ios::binary).read(after.data(), 2 * record);
+    EXPECT_EQ(after, std::string(record, 'R') + std::string(record, '\0'));
+}
+
+// A record read through the read-ahead and written back changed: the record's bytes as
+// read, the record with its change, and the host writes and allocations made.
+struct Rewrite {
+    std::string read;
+    std::string written;
+    std::vector<std::pair<off_t, size_t>> writes;
+    std::vector<std::pair<off_t, off_t>> allocations;
+    DosResult result;
+    uint16_t moved = 0;
+    uint32_t position = 0;
+};
+
+constexpr uint32_t rewrite_record = 300;
+
+// Reads record 1 (of rewrite_record bytes, after record 0, whose read goes on its own and
+// lets the next fill the read-ahead), lets `meanwhile` run, and writes it back with `change`
+// made to it. The host calls go through io, the writes and allocations recorded.
+void rewrite_record_1(PosixDos& dos, const std::function<void(std::string&)>& change,
+                      const std::function<void()>& meanwhile, Rewrite& out) {
+    uint16_t h = 0;
+    EXPECT_FALSE(dos.open("U.DAT", read_write, h).failed);
+    std::string record(rewrite_record, '?');
+    uint16_t moved = 0;
+    uint32_t pos = 0;
+    EXPECT_FALSE(dos.read(h, reinterpret_cast<uint8_t*>(record.data()), rewrite_record, moved).failed);
+    EXPECT_FALSE(dos.read(h, reinterpret_cast<uint8_t*>(record.data()), rewrite_record, moved).failed);
+    out.read = record;
+    meanwhile();
+    change(record);
+    out.written = record;
+    out.writes.clear();
+    out.allocations.clear();
+    EXPECT_FALSE(dos.move_position(h, 0, rewrite_record, pos).failed);
+    out.result = dos.write(h, reinterpret_cast<const uint8_t*>(record.data()), rewrite_record, out.moved);
+    EXPECT_FALSE(dos.move_position(h, 1, 0, out.position).failed);
+    dos.close(h);
+}
+
+// The host calls of rewrite_record_1, recording the writes and allocations into out.
+HostIo recording(HostIo io, Rewrite& out) {
+    io.pwrite = [&out, next = io.pwrite](int fd, const void* buf, size_t n, off_t off) {
+        out.writes.emplace_back(off, n);
+        return next(fd, buf, n, off);
+    };
+    io.fallocate = [&out, next = io.fallocate](int fd, int mode, off_t at, off_t n) {
+        out.allocations.emplace_back(at, n);
+        return next(fd, mode, at, n);
+    };
+    return io;
+}
+
+// Only the bytes from the first to the last that differ from the read-ahead's copy go to
+// the file, which ends byte for byte as a whole write would leave it.
+TEST_F(PosixDosTest, ARewriteWritesOnlyTheBytesThatChange) {
+    struct Case {
+        const char* name;
+        std::vector<size_t> changed;  // offsets in the record
+        std::vector<std::pair<off_t, size_t>> writes;
+    };
+    const Case cases[] = {
+        {"LevelField", {124, 125, 134}, {{rewrite_record + 124, 11}}},
+        {"FirstByte", {0}, {{rewrite_record, 1}}},
+        {"LastByte", {rewrite_record - 1}, {{2 * rewrite_record - 1, 1}}},
+        {"TwoBytesApart", {10, 200}, {{rewrite_record + 10, 191}}},
+        {"Everything", {0, rewrite_record - 1}, {{rewrite_record, rewrite_record}}},
+        {"Nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file("U.DAT", digits(4096));
+        Rewrite r;
+        auto d = dos(recording(system_io(), r));
+        rewrite_record_1(
+            *d, [&](std::string& rec) { for (size_t at : c.changed) rec[at] = 'X'; }, [] {}, r);
+        EXPECT_FALSE(r.result.failed);
+        EXPECT_EQ(r.moved, rewrite_record);
+        EXPECT_EQ(r.position, 2 * rewrite_record);
+        EXPECT_EQ(r.writes, c.writes);
+        std::string whole = digits(4096);
+        whole.replace(rewrite_record, rewrite_record, r.written);
+        EXPECT_EQ(content("U.DAT"), whole);
+    }
+}
+
+// Another program changes another field of the record between its read and its rewrite:
+// while the read-ahead's copy is fresh, that change stands beside the rewritten field;
+// once the copy has aged it is read again, and the file ends as a whole write leaves it.
+TEST_F(PosixDosTest, AnotherProgramsChangeToOtherBytesOfTheRecordStands) {
+    for (bool aged : {false, true}) {
+        SCOPED_TRACE(aged ? "aged copy" : "fresh copy");
+        file("U.DAT", digits(4096));
+        uint64_t now_ms = 1000;
+        HostIo io = system_io();
+        io.monotonic_ms = [&now_ms] { return now_ms; };
+        Rewrite r;
+        auto d = dos(recording(io, r));
+        const int other = ::open(at("U.DAT").c_str(), O_RDWR);
+        ASSERT_GE(other, 0);
+        rewrite_record_1(
+            *d, [](std::string& rec) { rec.replace(124, 3, "NEW"); },
+            [&] {
+                ASSERT_EQ(::pwrite(other, "THEIRS", 6, rewrite_record + 4), 6);
+                if (aged) now_ms += ReadAhead::max_age_ms + 1;
+            },
+            r);
+        ::close(other);
+        EXPECT_FALSE(r.result.failed);
+        std::string expected = digits(4096);
+        expected.replace(rewrite_record, rewrite_record, r.written);
+        if (!aged) expected.replace(rewrite_record + 4, 6, "THEIRS");
+        EXPECT_EQ(content("U.DAT"), expected);
+    }
+}
+
+// A rewrite of the changed bytes alone is still whole or nothing: a full disk fails the
+// allocation of those bytes' blocks before any moves, and a disk that fills part way
+// through them gets the bytes that landed back from the read-ahead's copy.
+TEST_F(PosixDosTest, ARewriteOfTheChangedBytesLandsWholeOrNotAtAll) {
+    for (bool allocation_fails : {true, false}) {
+        SCOPED_TRACE(allocation_fails ? "full before the allocation" : "full part way");
+        file("U.DAT", digits(4096));
+        int calls = 0;
+        HostIo io = disk_filling_part_way(calls);
+        if (allocation_fails) {
+            io.fallocate = [](int, int, off_t, off_t) {
+                errno = ENOSPC;
+                return -1;
+            };
+        }
+        Rewrite r;
+        auto d = dos(recording(io, r));
+        rewrite_record_1(*d, [](std::string& rec) { rec.replace(124, 11, "XXXXXXXXXXX"); }, [] {}, r);
+        EXPECT_EQ(r.result.error, dos_err::disk_full);
+        EXPECT_EQ(r.allocations, (std::vector<std::pair<off_t, off_t>>{{rewrite_record + 124, 11}}));
+        EXPECT_EQ(r.position, rewrite_record) << "the position moved";
+        EXPECT_FALSE(d->notes().partial_write);
+        EXPECT_EQ(content("U.DAT"), digits(4096));
+    }
 }
 
 // What the services remember for the line after the run.

@@ -236,5 +236,36 @@ INSTANTIATE_TEST_SUITE_P(
              3 + 2 * 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The bytes of a write that differ from the copy held: from the first to just after the
+// last, for every pair of them in a range that does not begin on a word.
+TEST(ReadAheadChanged, FindsTheFirstAndTheLastByteThatDiffers) {
+    const fakes::Bytes file = fakes::filled(400);
+    ReadAhead ahead(
+        [&file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
+            const std::size_t n = offset < file.size() ? std::min(count, file.size() - offset) : 0;
+            std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), n, out);
+            return static_cast<int64_t>(n);
+        },
+        [] { return uint64_t{0}; });
+    constexpr uint64_t at = 3;
+    constexpr std::size_t count = 333;
+    ASSERT_FALSE(ahead.hold(0, at));  // the first read goes on its own
+    ASSERT_EQ(ahead.hold(at, count), count);
+    const fakes::Bytes same(file.begin() + at, file.begin() + at + count);
+    const ReadAhead::Changed none = ahead.changed(at, same.data(), count);
+    EXPECT_EQ(none.to - none.from, 0u);
+    for (std::size_t first = 0; first < count; ++first) {
+        for (std::size_t last = first; last < count; ++last) {
+            fakes::Bytes data = same;
+            data[first] ^= 0x01;
+            data[last] ^= 0x80;
+            if (first == last) data[first] ^= 0x81 ^ 0x40;
+            const ReadAhead::Changed c = ahead.changed(at, data.data(), count);
+            ASSERT_EQ(c.from, first) << "last " << last;
+            ASSERT_EQ(c.to, last + 1) << "first " << first;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace relevel

@@ -1,0 +1,40 @@
+#pragma once
+// The programs of the whole-run figures and the names of their counters, shared by the
+// benchmark that takes them and the summary that prints them.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <string>
+
+#include "hosted_dos/dos_core.h"
+#include "rounds.h"
+
+namespace relevel::bench {
+
+enum E2eProgram : std::size_t {
+    run_relevel,
+    run_python,
+    run_floor,     // the 1 MiB-read floor, writing whole records
+    run_floor_wb,  // the same with early write-back
+    run_field,     // writing the level field alone (large records only)
+    run_field_wb,
+    e2e_program_count
+};
+constexpr const char* e2e_keys[] = {"relevel", "python", "floor", "floor_wb", "field", "field_wb"};
+constexpr const char* e2e_names[] = {"relevel", "Python", "floor", "floor+wb", "field floor",
+                                         "field floor+wb"};
+
+// The step of the floors' early write-back: the pass's.
+constexpr std::size_t floor_write_back_step = DosCore::write_back_step;
+
+inline std::string ratio_key(std::size_t a, std::size_t b) {
+    return std::string(e2e_keys[a]) + "/" + e2e_keys[b];
+}
+
+inline void put_ratio(benchmark::State& st, const std::string& key, const RatioFigure& r) {
+    st.counters[key] = r.median;
+    st.counters[key + "_q1"] = r.q1;
+    st.counters[key + "_q3"] = r.q3;
+}
+
+}  // namespace relevel::bench
