@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes sure the tools of a make target are there:
-#   ensure-deps.sh demo|test|package|bench|fuzz|windows|windows-test|clean
+#   ensure-deps.sh demo|test|package|bench|fuzz|windows|windows-test|dos|dos-test|clean
 # (a stage of `make test`, test-debug say, counts as test). Each tool itself is looked
 # for, so a system that has them goes on whatever installed them. What is missing is
 # installed with apt-get when run as root; otherwise the script names it and the one
@@ -22,6 +22,8 @@ have_locale_sources() {
     { [ -f /usr/share/i18n/charmaps/ISO-8859-1.gz ] || [ -f /usr/share/i18n/charmaps/ISO-8859-1 ]; }
 }
 have_wine64() { have wine64 || [ -x /usr/lib/wine/wine64 ]; }
+# g++'s 32-bit headers and libraries, which its real-mode code (-m16) is built against.
+have_m16() { echo '#include <cstdint>' | g++ -m16 -x c++ -fsyntax-only - 2>/dev/null; }
 # dpkg-shlibdeps and file (CPack runs both) are needed only where there is dpkg at all.
 have_or_no_dpkg() { ! have dpkg || have "$1"; }
 
@@ -46,19 +48,21 @@ check() {
   targets=""
   missing=""
   missing_what=""
-  need "demo test package bench fuzz windows windows-test clean" make make have make
-  need "demo test package bench fuzz windows windows-test" cmake CMake have cmake
-  need "demo test package bench fuzz windows windows-test" ninja-build Ninja have ninja
-  # The Windows stage runs the end-to-end suite of the Linux build against relevel.exe.
-  need "demo test package bench fuzz windows-test" g++ g++ have g++
+  need "demo test package bench fuzz windows windows-test dos dos-test clean" make make have make
+  need "demo test package bench fuzz windows windows-test dos dos-test" cmake CMake have cmake
+  need "demo test package bench fuzz windows windows-test dos dos-test" ninja-build Ninja \
+    have ninja
+  # The Windows and DOS stages run the end-to-end suite of the Linux build against their
+  # programs.
+  need "demo test package bench fuzz windows-test dos dos-test" g++ g++ have g++
   # The sanitizer stage and the fuzz targets.
   need "test fuzz" clang clang have clang++
   need "test fuzz" libclang-rt-14-dev "clang's sanitizer and fuzzer run-times" \
     have_clang_runtime fuzzer
-  need "test bench windows-test" pkg-config pkg-config have pkg-config
-  need "test windows-test" libgtest-dev GoogleTest have_pc gtest
-  need "test windows-test" libgmock-dev GoogleMock have_pc gmock
-  need "test windows-test" libvterm-dev libvterm have_pc vterm
+  need "test bench windows-test dos-test" pkg-config pkg-config have pkg-config
+  need "test windows-test dos-test" libgtest-dev GoogleTest have_pc gtest
+  need "test windows-test dos-test" libgmock-dev GoogleMock have_pc gmock
+  need "test windows-test dos-test" libvterm-dev libvterm have_pc vterm
   need "test" locales "the locale sources (for localedef)" have_locale_sources
   need "test" mandoc mandoc have mandoc
   need "test" groff-base groff have groff
@@ -77,6 +81,10 @@ check() {
     test -f /usr/src/googletest/CMakeLists.txt
   need "test windows-test" wine Wine have wine
   need "test windows-test" wine64 "64-bit Wine" have_wine64
+  # The DOS program: g++ for real mode, GNU ld and objdump; its tests and figures: DOSBox.
+  need "test bench dos dos-test" g++-multilib "g++'s 32-bit support (g++ -m16)" have_m16
+  need "test bench dos dos-test" binutils "GNU ld and objdump" have ld
+  need "test bench dos-test" dosbox DOSBox have dosbox
 }
 
 check

@@ -257,7 +257,9 @@ TEST_P(PausedPass, AnotherProgramsChangeDuringThePauseSurvives) {
     auto t = start_pass();
     if (c.held == 'W' && system_call_of(t->pid()).empty())
         GTEST_SKIP() << "/proc does not show the program's system calls";
-    ASSERT_TRUE(wait_rewritten(matching[matching.size() / 10], std::chrono::seconds(60))) << t->dump();
+    // The pause is asked for at the first rewrite, so that a fast build's pass is still far
+    // from its end when the pause takes effect, at its next frame.
+    ASSERT_TRUE(wait_rewritten(matching.front(), std::chrono::seconds(60))) << t->dump();
     t->type(c.pause);
     const bool held = t->wait_until([&] {
         return c.held == 'W' ? held_up_on_output(t->pid())
