@@ -350,10 +350,11 @@ TEST(HostDosRunReads, AboutOneHostReadPerBlockOfTheUserFile) {
     EXPECT_EQ(run_with_error_trap(state, main_sequence), 0);
     EXPECT_EQ(run.text_on(18), std::to_string(users / 4) + " user records modified.");
     // 17 blocks (the last one short), and a few reads more: MAKEWILD.DAT, SECLEVEL.DAT,
-    // the header and record 1 on their own, and the reads that find the ends of the files.
-    // One read per record would be over 4096.
+    // the header and record 1 on their own (record 1 again for the bytes its rewrite
+    // replaces), and the reads that find the ends of the files. One read per record would
+    // be over 4096.
     EXPECT_LE(host_reads, users * r / ReadAhead::capacity + 10) << host_reads;
-    EXPECT_LE(record_reads, 1u) << "records are not read one by one";
+    EXPECT_LE(record_reads, 2u) << "records are not read one by one";
     fakes::Bytes want = before;
     const std::string field = "\x05GUEST     ";
     for (std::size_t n = 1; n <= users; n += 4)
