@@ -438,6 +438,9 @@ bool DosCore::file_has_other_names(std::string_view name) {
     notes_.host_path = resolved.path;
     notes_.other_names = 0;
     if (resolved.error != 0) return false;
+    // A directory's names are its entries': no file the open would take.
+    HostFiles::Entry entry;
+    if (host_->entry(resolved.path, entry) != 0 || !entry.plain_file) return false;
     const std::optional<DirectoryAccess::Identity> id = names_.identity(resolved.path);
     if (id && id->links > 1) notes_.other_names = id->links - 1;
     return notes_.other_names > 0;

@@ -280,6 +280,19 @@ TEST(HostDosRunReport, AHardLinkedUserFileIsRefusedBeforeTheDialogue) {
     EXPECT_EQ(fakes::read_file(users), fakes::allusers_bytes(two_previews));
 }
 
+// A folder named ALLUSERS.DAT has names of its own (its `.` and its entries' `..`), but no
+// hard link: the open refuses it after the dialogue, as a folder.
+TEST(HostDosRunReport, AFolderNamedAsTheUserFileIsRefusedByTheOpen) {
+    fakes::TempDir tmp("relevel-report");
+    const fs::path bbs = two_previews_in_c_wc30(tmp);
+    fs::remove(bbs / "ALLUSERS.DAT");
+    fs::create_directories(bbs / "ALLUSERS.DAT" / "SUB");
+    HostRun run(bbs);
+    EXPECT_EQ(run.run({"preview", "guest"}), 2);
+    EXPECT_EQ(run.driver.text_on(22), "ECode error: 261, Element: 0");
+    EXPECT_THAT(run.report(), ::testing::Not(::testing::HasSubstr("hard link")));
+}
+
 // The line after the run: the other names a user file has when it is opened (one made
 // during the dialogue), and a pass a signal ends part way, which a second run with the
 // same answers finishes.
