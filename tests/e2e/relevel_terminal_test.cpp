@@ -460,6 +460,13 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  22, -1, rivals_refusal, "../WC30-TRY", "..",
                  {"DATA/ALLUSERS.DAT", "../WC30-TRY/DATA/ALLUSERS.DAT"}},
+        // The same with a BBS at the root of its drive, run in a copy of the drive.
+        FileCase{"PracticeCopyOfARootBbsWithTheLiveDriveSet",
+                 [](const fs::path& d) {
+                     name_user_dir(d, "C:\\");
+                     copy_folder(d, d.parent_path() / "C-TRY");
+                 },
+                 22, -1, rivals_refusal, "../C-TRY", ".", {"ALLUSERS.DAT", "../C-TRY/ALLUSERS.DAT"}},
         // Letter-case twins of the files that decide which user file is meant, neither of
         // them the exact name: DOS could read either, so neither is read.
         FileCase{"TwinsOfMakewild",
