@@ -1093,7 +1093,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Answers piped in that are not the answers sent: a line longer than the longest taken
 // (never cut into the shorter name DONOR, which the users carry), a character the locale
-// cannot take (never left out, leaving DNOR, which other users carry). Each is refused,
+// cannot take (never left out, leaving DNOR, which other users carry), an escape sequence
+// (never left out, leaving DONOR). Each is refused,
 // the next line is then the old level, and nothing is written.
 struct PipedCase {
     const char* name;
@@ -1136,7 +1137,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {}, still_valid},
         PipedCase{"ACharacterTheLocaleCannotTake", "D\xc3\x96NOR\nPATRON\n",
                   {{"LANG", "C"}, {"LC_ALL", "C"}}, still_valid},
-        PipedCase{"ACharacterCp437Lacks", "D\xe2\x82\xacNOR\nPATRON\n", {}, still_valid}),
+        PipedCase{"ACharacterCp437Lacks", "D\xe2\x82\xacNOR\nPATRON\n", {}, still_valid},
+        // Bytes a terminal would send as a key that types nothing (Alt-Shift-X).
+        PipedCase{"AnEscapeSequence", "DO\x1bXNOR\nPATRON\n", {}, still_valid}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // In a Latin-1 locale everything relevel writes is Latin-1: the screen (the BBS name, the
