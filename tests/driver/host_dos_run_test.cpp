@@ -186,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"PracticeCopyOfTheDrive", "C:\\WC30\\", "c-try/WC30", {"c/WC30", "c-try/WC30"},
                    "c-try", 1, nullptr},
         LayoutCase{"DriveRootWithAStray", "C:\\", "c/WC30", {"c", "c/WC30"}, nullptr, -1, guessed_rival},
-        LayoutCase{"DriveRootWithAStrayWithSetting", "C:\\", "c/WC30", {"c", "c/WC30"}, "c", 0, nullptr},
+        // The stray is the name's trailing part below the current folder, and another file
+        // than the setting leads to: as a practice copy of the drive run with its setting.
+        LayoutCase{"DriveRootWithAStrayWithSetting", "C:\\", "c/WC30", {"c", "c/WC30"}, "c", -1,
+                   guessed_rival},
         LayoutCase{"RelativeIsNoGuess", "DATA\\", "bbs", {"bbs/DATA", "bbs"}, nullptr, 0, nullptr},
         LayoutCase{"FolderDosCutTo83", "C:\\WILDCAT30\\", "c/WILDCAT3", {"c/WILDCAT3"}, nullptr, 0,
                    nullptr},
