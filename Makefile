@@ -2,8 +2,8 @@
 # test in the stages of TEST_STAGES, one line each; `make package` writes the Debian
 # package. `make bench` prints the cost figures (BENCH_ARGS go to Google Benchmark);
 # `make fuzz` fuzzes for longer. `make windows` cross-builds for Windows; `make
-# windows-test` runs its tests under Wine. The project's own builds treat warnings as
-# errors.
+# windows-test` runs its tests under Wine. `make dos` builds the DOS program; `make
+# dos-test` runs its tests in DOSBox. The project's own builds treat warnings as errors.
 BUILD ?= build/debug
 RELEASE_BUILD ?= build/release
 ASAN_BUILD ?= build/asan
@@ -33,10 +33,10 @@ DEPS = sh scripts/ensure-deps.sh
 
 # The stages of `make test`, in order. A stage is a target that prints one line, as
 # windows-test does too.
-TEST_STAGES = test-debug test-release test-sanitizers test-fuzz windows-test
+TEST_STAGES = test-debug test-release test-sanitizers test-fuzz windows-test dos-test
 
 .PHONY: all deps configure build test $(TEST_STAGES) demo package bench fuzz fuzz-build clean \
-  windows windows-test
+  windows windows-test dos
 # Each step runs ninja and ctest with JOBS jobs of its own.
 .NOTPARALLEL:
 
@@ -83,12 +83,16 @@ package:
 	@cd $(APP_BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
 	@sed -n 's/^CPack: - package: \(.*\) generated\.$$/Wrote \1/p' $(APP_BUILD)/cpack.log
 
-# Release build of the benchmarks; prints the cost figures.
+# Release build of the benchmarks; prints the cost figures, then the DOS program's time
+# in DOSBox for a 32767-user pass at cycles=max and cycles=3000.
 bench:
 	@$(DEPS) bench
 	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRELEVEL_TESTS=OFF -DRELEVEL_BENCH=ON $(OWN) >/dev/null
 	@cmake --build $(BENCH_BUILD)
 	$(BENCH_BUILD)/bench/relevel_bench $(BENCH_ARGS)
+	@mkdir -p $(DOS_BUILD)
+	@$(DOS_MAKE) all >$(DOS_BUILD).log 2>&1 || { cat $(DOS_BUILD).log; exit 1; }
+	@sh scripts/dos-bench.sh $(BENCH_BUILD)/sample-bbs $(DOS_BUILD)
 
 # libFuzzer targets built with clang; `make fuzz` runs each for FUZZ_SECONDS.
 fuzz-build:
@@ -123,6 +127,27 @@ windows-test:
 	  $(STAGE) "Windows tests (Wine)" $(WINDOWS_BUILD) $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) \
 	  -DRELEVEL_HOST_E2E=$(abspath $(BUILD))/tests/e2e/e2e_tests $(OWN) || status=$$?; \
 	  $(WINE_STOP); exit $$status
+
+# The DOS programs (scripts/dos.mk), built with the system g++ and binutils into
+# $(DOS_BUILD): RELEVEL.EXE and WCLEVELS.EXE with their link maps, and
+# relevel-<version>-dos.zip (both, README.TXT and LICENSE.TXT, with CR LF line ends). Its tests run it in
+# DOSBox beside the Linux build of $(DOS_TEST_BUILD), which holds those tests alone.
+DOS_BUILD ?= build/dos
+DOS_TEST_BUILD ?= build/dos-test
+DOS_MAKE = $(MAKE) --no-print-directory -f scripts/dos.mk OUT=$(DOS_BUILD) -j$(JOBS)
+dos:
+	@$(DEPS) dos
+	@mkdir -p $(DOS_BUILD)
+	@$(DOS_MAKE) all zip >$(DOS_BUILD).log 2>&1 || { cat $(DOS_BUILD).log; exit 1; }
+	@echo "Wrote $(DOS_BUILD)/RELEVEL.EXE, WCLEVELS.EXE and $(DOS_BUILD)/relevel-$$(sed -n 's/^project(relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-dos.zip"
+
+dos-test:
+	@$(DEPS) dos-test
+	@mkdir -p $(DOS_BUILD)
+	@$(DOS_MAKE) all helpers >$(DOS_BUILD).log 2>&1 || \
+	  { echo "DOS tests (DOSBox): the DOS build failed (log $(DOS_BUILD).log)"; cat $(DOS_BUILD).log; exit 1; }
+	@$(STAGE) "DOS tests (DOSBox)" $(DOS_TEST_BUILD) $(DOS_TEST_BUILD)/tests/dos \
+	  -DCMAKE_BUILD_TYPE=Release -DRELEVEL_DOS_DIR=$(abspath $(DOS_BUILD)) $(OWN)
 
 clean:
 	rm -rf build

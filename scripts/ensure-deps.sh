@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes sure the tools of a make target are there:
-#   ensure-deps.sh [demo|package|bench|fuzz|windows|test]
+#   ensure-deps.sh [demo|package|bench|fuzz|windows|dos|dos-test|test]
 # (anything else, or nothing, means test). Each tool itself is looked for, so a system
 # that has them goes on whatever installed them. What is missing is installed with
 # apt-get when run as root; otherwise the script names it and how to install it, and
@@ -21,6 +21,8 @@ have_locale_sources() {
     { [ -f /usr/share/i18n/charmaps/ISO-8859-1.gz ] || [ -f /usr/share/i18n/charmaps/ISO-8859-1 ]; }
 }
 have_wine64() { have wine64 || [ -x /usr/lib/wine/wine64 ]; }
+# g++'s 32-bit headers and libraries, which its real-mode code (-m16) is built against.
+have_m16() { echo '#include <cstdint>' | g++ -m16 -x c++ -fsyntax-only - 2>/dev/null; }
 
 # Fills missing (the Debian packages) and missing_what (what a user of another system
 # looks for) with what the target needs and lacks.
@@ -39,6 +41,11 @@ check() {
       need wine Wine have wine
       need wine64 "64-bit Wine" have_wine64
       return ;;
+    dos)
+      # The DOS program: g++ for real mode, GNU ld and objdump, CMake to pack the zip.
+      need g++ g++ have g++
+      need_dos_tools
+      return ;;
   esac
   need g++ g++ have g++
   case $target in
@@ -48,8 +55,17 @@ check() {
       # python3 runs the script the end-to-end figure is set beside.
       need pkg-config pkg-config have pkg-config
       need libbenchmark-dev "Google Benchmark" have_pc benchmark
-      need python3 python3 have python3 ;;
+      need python3 python3 have python3
+      need_dos_tools
+      need dosbox DOSBox have dosbox ;;
     fuzz) need_clang ;;
+    dos-test)
+      need_dos_tools
+      need pkg-config pkg-config have pkg-config
+      need libgtest-dev GoogleTest have_pc gtest
+      need libgmock-dev GoogleMock have_pc gmock
+      need libvterm-dev libvterm have_pc vterm
+      need dosbox DOSBox have dosbox ;;
     *)
       need_clang
       need pkg-config pkg-config have pkg-config
@@ -59,6 +75,8 @@ check() {
       need locales "the locale sources (for localedef)" have_locale_sources
       need mandoc mandoc have mandoc
       need groff-base groff have groff
+      need dosbox DOSBox have dosbox
+      need_dos_tools
       need_package_tools ;;
   esac
 }
@@ -68,6 +86,10 @@ need() {
   what=$2
   shift 2
   "$@" || { missing="$missing $package"; missing_what="$missing_what, $what"; }
+}
+need_dos_tools() {
+  need g++-multilib "g++'s 32-bit support (g++ -m16)" have_m16
+  need binutils "GNU ld and objdump" have ld
 }
 need_clang() {
   need clang clang have clang++

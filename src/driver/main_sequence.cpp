@@ -1,7 +1,7 @@
 // Start-up, the title screen and the phases of a run.
 #include "driver/main_sequence.h"
 
-#include <cstdio>
+#include <string>
 
 #include "driver/conversion.h"
 #include "driver/file_checks.h"
@@ -19,10 +19,13 @@ constexpr const char* title_line_2 =
 constexpr const char* title_line_3 = " Copyright (c) the relevel developers";
 
 // The version number divided by 100, as "#.##". A version of 10.00 or more simply
-// takes the digits it needs before the point.
+// takes the digits it needs before the point. The number is never negative: it is made
+// of two bytes.
 std::string version_text(int16_t number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%02d", number / 100, number % 100);
+    const int minor = number % 100;
+    std::string text = std::to_string(number / 100) + '.';
+    text += static_cast<char>('0' + minor / 10);
+    text += static_cast<char>('0' + minor % 10);
     return text;
 }
 

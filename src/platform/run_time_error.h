@@ -13,6 +13,7 @@ namespace runtime_err {
 constexpr int illegal_function_call = 5;   // any other unexpected failure
 constexpr int overflow = 6;                // arithmetic overflow
 constexpr int out_of_memory = 7;
+constexpr int division_by_zero = 11;       // a divide error (DOS: INT 0)
 constexpr int device_io = 57;              // the console cannot be written or read
 constexpr int permission_denied = 70;      // DOS refused access to a file
 constexpr int disk_not_ready = 71;         // a drive is not ready (floppy door open)

@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*"; cat "$tmp/out"; exit 1; }
 sh=$(command -v sh)
 unset RELEVEL_SKIP_DEPS
 
-everything="make cmake ninja g++ clang++ pkg-config mandoc groff"
+everything="make cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld"
 # run TARGET TOOLS...: ensure-deps for TARGET with only these tools (and the shell's
 # helpers) on PATH; its status, with its output in $tmp/out.
 run() {
@@ -33,7 +33,7 @@ run test $everything id || fail "all tools there, no apt"
 run demo make cmake ninja g++ id || fail "demo with the build tools"
 
 # Without apt-get it names what is missing, in Debian's names too, and the way past.
-if run test cmake g++ clang++ pkg-config mandoc groff id; then fail "went on without make"; fi
+if run test cmake g++ clang++ pkg-config mandoc groff dosbox ld id; then fail "went on without make"; fi
 grep -q "Missing: make, Ninja." "$tmp/out" || fail "no list of the missing tools"
 grep -q " make ninja-build)" "$tmp/out" || fail "no Debian names"
 export RELEVEL_SKIP_DEPS=1

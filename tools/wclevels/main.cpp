@@ -1,30 +1,19 @@
 // wclevels: a read-only census of the security levels of a Wildcat! 3.x BBS, run from the
-// BBS main directory: every level SECLEVEL.DAT defines with the number of active users
-// carrying it, and every level active users carry that SECLEVEL.DAT no longer defines.
-// The files are read through the same file layer and data-file readers as relevel.
-#include <iomanip>
+// BBS main directory (census.h), on a hosted build: the command line, the host's DOS
+// services and the census on standard output.
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/file_checks.h"
-#include "driver/main_sequence.h"
+#include "census.h"
 #include "driver/run_state.h"
-#include "errors/program_end.h"
+#include "launch/command_line.h"
+#include "launch/host_start.h"
+#include "launch/run_report.h"
+#include "offscreen.h"
 #include "terminal_screen/cp437.h"
 #include "terminal_screen/emulated_pc.h"
-#include "launch/host_start.h"
-#include "launch/command_line.h"
-#include "launch/run_report.h"
-#include "platform/run_time_error.h"
-#include "wcdata/bbs_config.h"
-#include "wcdata/layouts.h"
-#include "wcdata/level_table.h"
-#include "wcdata/record_access.h"
-#include "wcdata/user_database.h"
-#include "offscreen.h"
 
 namespace relevel::census {
 namespace {
@@ -53,142 +42,49 @@ constexpr const char* help_text =
     "  -h, --help     show this text\n"
     "  -V, --version  show the version and the licence\n";
 
-struct LevelRow {
-    std::string level;  // CP437 bytes as stored
-    int32_t active = 0;
-    bool defined = false;
-};
-
-struct Census {
-    std::string bbs_name;
-    std::string user_file;  // host path, as shown (UTF-8)
-    int32_t record_length = 0;
-    int32_t records = 0;
-    int32_t active = 0;
-    int32_t active_without_level = 0;
-    std::vector<LevelRow> levels;  // SECLEVEL.DAT order, then undefined ones as first met
-};
-
-// Ends the census with a status and a message for standard error.
-struct Stop {
-    int status;
-    std::string message;
-};
-
-void count_level(Census& c, const std::string& level) {
-    for (auto& row : c.levels)
-        if (row.level == level) {
-            ++row.active;
-            return;
-        }
-    c.levels.push_back({level, 1, false});
-}
-
-// Opens the user file read-only (the census never writes, and a run of relevel may hold
-// the file's write lock) and sizes the record buffer from the header as the pass does.
-void open_user_file_read_only(RunState& state) {
-    open_data_file(state, state.bbs_config.user_file_path, 0x40);
-    read_user_header(state);
-}
-
-// Every file a name could mean (what names it), and the setting that settles them.
-std::string rivals_text(const HostDos& dos, const std::string& what,
-                        const std::vector<std::string>& paths, char drive) {
-    std::string text = what + " could be any of these files:\n";
-    for (const std::string& p : paths) text += "  " + dos.shown_path(p) + "\n";
-    if (drive != 0)
-        return text + "wclevels: set RELEVEL_DRIVE_" + drive + " to the folder of drive " +
-               drive + ": to say which";
-    return text + "wclevels: DOS cannot tell their names apart; move all but one away";
-}
-
-// Why a file the search did not find is missing: its letter-case twins, which DOS cannot
-// tell apart, or else the words given.
-Stop missing(const HostDos& dos, const std::string& what, std::string not_found) {
-    const std::vector<std::string>& twins = dos.notes().rivals;
-    if (!twins.empty()) return Stop{1, rivals_text(dos, what, twins, 0)};
-    return Stop{1, std::move(not_found)};
-}
-
-Census take_census(RunState& state, const HostDos& dos) {
-    Census c;
-    state.dos_version_number = dos_version(state);
-    state.dos_class = dos_class_of(state.dos_version_number);
-
-    if (!file_present(state, "MAKEWILD.DAT"))
-        throw missing(dos, "MAKEWILD.DAT", "no MAKEWILD.DAT in the current directory");
-    state.error_context = "MAKEWILD.DAT";
-    state.bbs_config = load_bbs_config(state);
-    c.bbs_name = state.bbs_config.bbs_name;
-    if (bad_path_information(state.bbs_config))
-        throw Stop{1, "MAKEWILD.DAT names no usable user-file directory (bad path information)"};
-
-    state.error_context = "SECLEVEL.DAT";
-    if (!file_present(state, "SECLEVEL.DAT"))
-        throw missing(dos, "SECLEVEL.DAT", "no SECLEVEL.DAT in the current directory");
-    load_level_names(state);
-    for (int i = 0; i < state.level_count; ++i)
-        c.levels.push_back({state.level_names[static_cast<std::size_t>(i)], 0, true});
-
-    const std::string& path = state.bbs_config.user_file_path;
-    const std::string what = "user file " + cp437_text_to_utf8(path);
-    const bool present = file_present(state, path);
-    DosNameRules::Candidates found = dos.candidates(path);
-    if (found.paths.size() > 1) throw Stop{1, rivals_text(dos, what, found.paths, found.drive)};
-    if (!present) throw missing(dos, what, what + " not found" + not_found_where(dos, path));
+// The hosted DOS services' part of the census: UTF-8 output, the places a name was
+// looked for, and the rivals of a guessed drive root.
+class HostedCensus final : public CensusHost {
+public:
+    explicit HostedCensus(const HostDos& dos) : dos_(dos) {}
+    std::string shown(std::string_view cp437) const override { return cp437_text_to_utf8(cp437); }
+    std::string not_found_where(std::string_view dos_name) const override {
+        return relevel::not_found_where(dos_, dos_name);
+    }
+    // Every file the name could mean, and the setting that settles it.
+    std::string rivals(const std::string& what, std::string_view dos_name) const override {
+        const DosNameRules::Candidates found = dos_.candidates(dos_name);
+        if (found.paths.size() <= 1) return {};
+        return rivals_text(what, found.paths, found.drive);
+    }
+    // A file the search did not find: its letter-case twins, which DOS cannot tell apart,
+    // or else the words given.
+    std::string missing(const std::string& what, std::string not_found) const override {
+        const std::vector<std::string>& twins = dos_.notes().rivals;
+        if (!twins.empty()) return rivals_text(what, twins, 0);
+        return not_found;
+    }
     // A name DOS's search matched by a wildcard opens nothing: the open then says so.
-    c.user_file =
-        found.paths.empty() ? cp437_text_to_utf8(path) : dos.shown_path(found.paths.front());
-
-    state.error_context = "ALLUSERS.DAT";
-    open_user_file_read_only(state);
-    c.record_length = state.user_record_length;
-    const std::string refusal = user_file_refusal(state);
-    if (!refusal.empty()) {
-        close_data_file(state);
-        throw Stop{1, refusal + " (records of at least " +
-                          std::to_string(allusers_layout::shortest_record) +
-                          " bytes, below 4 GiB, are read)"};
+    std::string user_file(std::string_view dos_name) const override {
+        const DosNameRules::Candidates found = dos_.candidates(dos_name);
+        return found.paths.empty() ? cp437_text_to_utf8(dos_name)
+                                   : dos_.shown_path(found.paths.front());
     }
-    UserRecordView view;
-    for (int32_t n = 1;; ++n) {
-        UserRecordStatus s = read_user_record(state, n, view);
-        if (s == UserRecordStatus::end_of_data) break;
-        ++c.records;
-        if (s != UserRecordStatus::active) continue;
-        ++c.active;
-        if (view.security_level.empty()) ++c.active_without_level;
-        else count_level(c, view.security_level);
-    }
-    close_data_file(state);
-    return c;
-}
 
-std::string padded(std::string_view bytes, std::size_t width) {
-    std::string out = cp437_text_to_utf8(bytes);
-    if (bytes.size() < width) out.append(width - bytes.size(), ' ');
-    return out;
-}
-
-std::string format_census(const Census& c) {
-    std::ostringstream out;
-    out << "BBS name:   " << cp437_text_to_utf8(c.bbs_name) << "\n";
-    out << "User file:  " << c.user_file << "\n";
-    out << "Records:    " << c.records << " of " << c.record_length << " bytes, " << c.active
-        << " active\n\n";
-    out << "Level       Active users\n";
-    out << "----------  ------------\n";
-    for (const auto& row : c.levels) {
-        std::string name = row.level.empty() ? "(empty)" : row.level;
-        out << padded(name, 10) << "  " << std::setw(12) << row.active;
-        if (!row.defined) out << "  not in SECLEVEL.DAT: needs a rename";
-        out << "\n";
+private:
+    // Every file a name could mean (what names it), and the setting that settles them.
+    std::string rivals_text(const std::string& what, const std::vector<std::string>& paths,
+                            char drive) const {
+        std::string text = what + " could be any of these files:\n";
+        for (const std::string& p : paths) text += "  " + dos_.shown_path(p) + "\n";
+        if (drive != 0)
+            return text + "wclevels: set RELEVEL_DRIVE_" + drive + " to the folder of drive " +
+                   drive + ": to say which";
+        return text + "wclevels: DOS cannot tell their names apart; move all but one away";
     }
-    if (c.active_without_level > 0)
-        out << padded("(none)", 10) << "  " << std::setw(12) << c.active_without_level
-            << "  active users without a level\n";
-    return out.str();
-}
+
+    const HostDos& dos_;
+};
 
 int run() {
     OffscreenConsole console;
@@ -198,20 +94,12 @@ int run() {
     std::unique_ptr<HostDos> dos = make_host_dos();
     NoSignals signals;
     RunState state(Platform{console, *clock, tones, hardware, *dos, signals});
-    try {
-        return write_stdout("wclevels", format_census(take_census(state, *dos)));
-    } catch (const Stop& stop) {
-        write_stderr("wclevels: " + stop.message + "\n");
-        return stop.status;
-    } catch (const RunEnded&) {
-        // A reader met a file-layer failure and reported its ECode.
-        write_stderr("wclevels: cannot read " + state.error_context + " (ECode " +
-                     std::to_string(state.ecode) + ")\n");
-    } catch (const RunTimeError& e) {
-        write_stderr("wclevels: run-time error " + std::to_string(e.number) + " reading " +
-                     state.error_context + "\n");
-    }
-    return 2;  // program_end has closed the file the reader left open
+    const HostedCensus host(*dos);
+    Census census;
+    const CensusEnd end = take_census(state, host, census);
+    if (end.status == 0) return write_stdout("wclevels", format_census(census, host));
+    write_stderr("wclevels: " + end.message + "\n");
+    return end.status;
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// The DOS program: the run of relevel on the machine itself. start.S has checked the
+// CPU, kept the memory the program needs and given back the rest; here the interrupt
+// vectors are taken over for the run, the main sequence runs under the error trap, and
+// the vectors are put back before the errorlevel goes to DOS. The run is as on the
+// hosted builds, without the line after it: DOS resolves the names itself and the
+// screen tells all.
+#include "dos_runtime/dos_runtime.h"
+#include "doshost/bios_hardware.h"
+#include "doshost/break_signals.h"
+#include "doshost/dos_clock.h"
+#include "doshost/int21_dos.h"
+#include "doshost/interrupt_hooks.h"
+#include "doshost/speaker_tones.h"
+#include "doshost/video_console.h"
+#include "driver/main_sequence.h"
+#include "driver/run_state.h"
+#include "errors/error_trap.h"
+
+namespace relevel::dos {
+
+namespace {
+
+// The DOS host's objects of a run, built in the order they depend on each other.
+struct DosPlatform {
+    BreakSignals signals;
+    VideoConsole console{signals};
+    DosClock clock;
+    SpeakerTones tones;
+    BiosHardware hardware;
+    Int21Dos dos;
+
+    Platform platform() { return Platform{console, clock, tones, hardware, dos, signals}; }
+};
+
+}  // namespace
+
+}  // namespace relevel::dos
+
+extern "C" int dos_main() {
+    using namespace relevel;
+    dos::hook_vectors();
+    // On the heap: the data segment's stack is kept small.
+    auto* host = new dos::DosPlatform;
+    auto* state = new RunState(host->platform());
+    const int status = run_with_error_trap(*state, main_sequence);
+    dos::restore_hooked_vectors();
+    return status;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The DOS services of the DOS program: INT 21h itself. DOS resolves the names, so no
+// name has rivals here, and a DOS file has one name (FAT knows no hard links). Device errors reach INT 24h, whose handler (start.S) notes the
+// code and answers Fail; once the service has returned, the code goes to the handler the
+// program has installed (the file layer's capture), or, outside the file layer, becomes
+// the run-time error of the device error (70 write-protected, 71 not ready, 72 any other).
+#include "platform/dos_services.h"
+
+namespace relevel::dos {
+
+class Int21Dos final : public DosServices {
+public:
+    Int21Dos();
+
+    void version(uint8_t& major, uint8_t& minor) override;
+    // The sharing bits of the mode are given only from DOS 3.00 on, which knows them.
+    DosResult open(std::string_view name, uint8_t mode, uint16_t& handle) override;
+    DosResult close(uint16_t handle) override;
+    DosResult read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& moved) override;
+    DosResult write(uint16_t handle, const uint8_t* buffer, uint16_t count,
+                    uint16_t& moved) override;
+    DosResult move_position(uint16_t handle, uint8_t method, int32_t offset,
+                            uint32_t& position) override;
+    void set_transfer_area(FindArea* area) override;
+    DosResult find_first(std::string_view name, uint16_t attribute) override;
+    DosResult find_next() override;
+    CriticalErrorHandler* critical_vector() override;
+    void set_critical_vector(CriticalErrorHandler* handler) override;
+    // The program opens no files through a run-time of its own: nothing to close.
+    void close_all_files() override {}
+    bool name_has_rivals(std::string_view, char& drive) override {
+        drive = 0;
+        return false;
+    }
+    bool file_has_other_names(std::string_view) override { return false; }
+
+private:
+    // Clears the noted device error before a service.
+    void before_service();
+    // After a service: its result, with a noted device error handed over.
+    DosResult after_service(bool carry, uint16_t ax);
+    // 3Fh read or 40h write of count bytes at the buffer's offset; moved gets the bytes moved.
+    DosResult transfer(uint8_t service, uint16_t handle, uint16_t buffer, uint16_t count,
+                       uint16_t& moved);
+
+    uint8_t major_ = 0;
+    uint8_t minor_ = 0;
+    CriticalErrorHandler* handler_ = nullptr;  // nullptr: the platform's own
+};
+
+}  // namespace relevel::dos

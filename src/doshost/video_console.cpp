@@ -1,0 +1,219 @@
+#include "doshost/video_console.h"
+
+#include "dos_runtime/dos_runtime.h"
+#include "doshost/dos_clock.h"
+
+namespace relevel::dos {
+
+namespace {
+
+constexpr uint8_t ctrl_c = 0x03;
+constexpr uint8_t ctrl_z = 0x1A;
+constexpr uint16_t ioctl_device = 0x0080;
+constexpr uint16_t ioctl_console_input = 0x0001;
+
+int clamp(int value, int low_end, int high_end) {
+    return value < low_end ? low_end : value > high_end ? high_end : value;
+}
+
+// A byte of a line read from a file as the line editor takes it.
+Key key_of_byte(uint8_t byte) {
+    switch (byte) {
+        case '\r': return {Key::Kind::carriage_return};
+        case '\n': return {Key::Kind::line_feed};
+        case 0x08:
+        case 0x7F: return {Key::Kind::backspace};
+        case 0x1B: return {Key::Kind::other};
+        default: return {Key::Kind::character, byte};
+    }
+}
+
+// A key from INT 16h (AH scan code, AL character) as the line editor takes it.
+Key key_of_bios(uint16_t ax) {
+    const uint8_t ch = static_cast<uint8_t>(low(ax));
+    const uint8_t scan = static_cast<uint8_t>(high(ax));
+    if (ch == 0 || (ch == 0xE0 && scan != 0)) return {Key::Kind::other};  // cursor, F-keys
+    return key_of_byte(ch);
+}
+
+}  // namespace
+
+VideoConsole::VideoConsole(BreakSignals& signals) : signals_(signals) {
+    Registers r;
+    r.ax = 0x0F00;
+    interrupt<0x10>(r);
+    if (low(r.ax) == 7) segment_ = 0xB000;
+    r = {};
+    r.ax = 0x4400;
+    r.bx = 0;  // standard input
+    interrupt<0x21>(r);
+    const bool console = !r.carry && (r.dx & ioctl_device) && (r.dx & ioctl_console_input);
+    input_is_file_ = !console;
+}
+
+void VideoConsole::put_cell(int row, int column, uint8_t ch) {
+    const auto offset = static_cast<uint16_t>(((row - 1) * screen_columns + (column - 1)) * 2);
+    poke_word(segment_, offset, static_cast<uint16_t>(attribute_ << 8 | ch));
+}
+
+void VideoConsole::clear_screen() {
+    for (int row = 1; row <= screen_rows; ++row)
+        for (int column = 1; column <= screen_columns; ++column) put_cell(row, column, ' ');
+    row_ = 1;
+    column_ = 1;
+}
+
+void VideoConsole::move_to(int row, int column) {
+    move_to_row(row);
+    move_to_column(column);
+}
+
+void VideoConsole::move_to_row(int row) { row_ = clamp(row, 1, screen_rows); }
+
+void VideoConsole::move_to_column(int column) { column_ = clamp(column, 1, screen_columns); }
+
+void VideoConsole::print(std::string_view text) {
+    for (char c : text) {
+        put_cell(row_, column_, static_cast<uint8_t>(c));
+        if (column_ < screen_columns) {
+            ++column_;
+        } else if (row_ < screen_rows) {
+            column_ = 1;
+            ++row_;
+        }
+        // On the last cell of row 25 the cursor stays: the rest lands there in turn.
+    }
+}
+
+void VideoConsole::print_line_end() {
+    column_ = 1;
+    if (row_ < screen_rows) {
+        ++row_;
+        return;
+    }
+    constexpr uint16_t row_bytes = screen_columns * 2;
+    for (uint16_t at = 0; at < (screen_rows - 1) * row_bytes; at += 2)
+        poke_word(segment_, at, peek_word(segment_, static_cast<uint16_t>(at + row_bytes)));
+    for (int column = 1; column <= screen_columns; ++column) put_cell(screen_rows, column, ' ');
+}
+
+void VideoConsole::set_colours(int foreground, int background) {
+    attribute_ = static_cast<uint8_t>((foreground & 15) | (background & 7) << 4 |
+                                      (foreground & 16 ? 0x80 : 0));
+}
+
+void VideoConsole::show_cursor() {
+    Registers r;
+    r.ax = 0x0200;
+    r.bx = 0x0000;  // page 0
+    r.dx = static_cast<uint16_t>((row_ - 1) << 8 | (column_ - 1));
+    interrupt<0x10>(r);
+}
+
+void VideoConsole::present() { show_cursor(); }
+
+void VideoConsole::present_due() { show_cursor(); }
+
+void VideoConsole::bell() {
+    Registers r;
+    r.ax = 0x0E07;
+    r.bx = 0x0000;
+    interrupt<0x10>(r);
+}
+
+Key VideoConsole::next_typed_key() {
+    for (;;) {
+        honour_signals(signals_);
+        Registers r;
+        r.ax = 0x0100;
+        interrupt<0x16>(r);
+        if (!r.zero) {
+            r.ax = 0x0000;
+            interrupt<0x16>(r);
+            if (low(r.ax) == ctrl_c || r.ax == 0) {
+                signals_.note_break();
+                continue;
+            }
+            return key_of_bios(r.ax);
+        }
+        idle();
+    }
+}
+
+void VideoConsole::read_typed_line() {
+    for (;;) {
+        const LineEditor::Result result = editor_.type(next_typed_key());
+        show_cursor();
+        if (result == LineEditor::Result::ended) return;
+        if (result == LineEditor::Result::refused) bell();
+    }
+}
+
+int VideoConsole::next_input_byte() {
+    if (input_ended_) return -1;
+    if (input_taken_ == input_length_) {
+        Registers r;
+        r.ax = 0x3F00;
+        r.bx = 0;  // standard input
+        r.cx = sizeof input_;
+        r.dx = offset_of(input_);
+        interrupt<0x21>(r);
+        input_taken_ = 0;
+        input_length_ = r.carry ? 0 : r.ax;
+        if (input_length_ == 0) {
+            input_ended_ = true;
+            return -1;
+        }
+    }
+    const uint8_t byte = input_[input_taken_++];
+    if (byte == ctrl_z) {
+        input_ended_ = true;
+        return -1;
+    }
+    return byte;
+}
+
+void VideoConsole::read_piped_line() {
+    bool rang = false;  // a file rings the bell once a line at most
+    for (;;) {
+        const int byte = next_input_byte();
+        if (byte < 0) return;
+        const LineEditor::Result result = editor_.take_piped(key_of_byte(static_cast<uint8_t>(byte)));
+        if (result == LineEditor::Result::ended) return;
+        if (result == LineEditor::Result::refused && !rang) {
+            rang = true;
+            bell();
+        }
+    }
+}
+
+std::string VideoConsole::read_line() {
+    honour_signals(signals_);
+    show_cursor();
+    editor_.start();
+    if (input_is_file_) {
+        read_piped_line();
+    } else {
+        read_typed_line();
+    }
+    show_cursor();
+    return editor_.line();
+}
+
+bool VideoConsole::key_pressed() {
+    honour_signals(signals_);
+    show_cursor();
+    Registers r;
+    r.ax = 0x0100;
+    interrupt<0x16>(r);
+    if (r.zero) return false;
+    r.ax = 0x0000;
+    interrupt<0x16>(r);
+    if (low(r.ax) == ctrl_c || r.ax == 0) {
+        signals_.note_break();
+        honour_signals(signals_);
+    }
+    return true;
+}
+
+}  // namespace relevel::dos

@@ -1,0 +1,74 @@
+#pragma once
+// The console of the DOS program: the 80x25 text screen is video memory (B800h on a
+// colour adapter, B000h in the monochrome mode 7), written cell by cell; the cursor is
+// kept here and given to the BIOS (INT 10h AH=02h) whenever the screen is shown: at a
+// present, before a line is read and at each key check. Printing at the last cell of row
+// 25 never scrolls.
+//
+// Typed lines come from the BIOS keyboard (INT 16h) through the shared LineEditor, with
+// the same field, bell and editing as the hosted consoles; Ctrl-C typed there ends the run
+// as the interrupt signal. When standard input is a file (IOCTL 4400h), lines are read
+// from it with INT 21h AH=3Fh as LineEditor::take_piped takes them, a Ctrl-Z or the end
+// of the file ending the input: the line then ends as it stands, and every later line is
+// empty. The key check asks the BIOS keyboard in both cases (INT 16h AH=01h), so with
+// input from a file no key is seen and waits run their full length.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "doshost/break_signals.h"
+#include "line_editing/line_editor.h"
+#include "platform/console.h"
+
+namespace relevel::dos {
+
+class VideoConsole final : public Console, public LineEcho {
+public:
+    explicit VideoConsole(BreakSignals& signals);
+
+    void clear_screen() override;
+    void move_to(int row, int column) override;
+    void move_to_row(int row) override;
+    void move_to_column(int column) override;
+    void print(std::string_view text) override;
+    void print_line_end() override;
+    void set_colours(int foreground, int background) override;
+    std::string read_line() override;
+    // What kept the last line from being the answer as sent, as the line editor tells it.
+    LineFault line_fault() const override { return editor_.fault(); }
+    bool key_pressed() override;
+    // A beep through the BIOS teletype (BEL), which moves no cursor.
+    void bell() override;
+    void present() override;
+    void present_due() override;
+
+    // LineEcho: the echo of a typed answer.
+    int column() const override { return column_; }
+    void put(std::string_view text) override { print(text); }
+
+    // The segment of the text screen: B000h in mode 7, B800h otherwise.
+    uint16_t video_segment() const { return segment_; }
+
+private:
+    void put_cell(int row, int column, uint8_t ch);
+    void show_cursor();
+    Key next_typed_key();
+    void read_typed_line();
+    void read_piped_line();
+    // The next byte of standard input, or -1 at its end (or a Ctrl-Z).
+    int next_input_byte();
+
+    BreakSignals& signals_;
+    LineEditor editor_{*this};
+    uint16_t segment_ = 0xB800;
+    int row_ = 1;
+    int column_ = 1;
+    uint8_t attribute_ = 0x07;
+    bool input_is_file_ = false;
+    bool input_ended_ = false;
+    uint8_t input_[128] = {};
+    uint16_t input_length_ = 0;
+    uint16_t input_taken_ = 0;
+};
+
+}  // namespace relevel::dos

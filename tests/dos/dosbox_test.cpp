@@ -1,0 +1,412 @@
+// The DOS program in DOSBox beside the Linux build, case by case on the same fixture:
+// the resulting ALLUSERS.DAT byte for byte, the 80x25 cells of the final screen
+// (characters and attributes), the cursor and the exit status must be the same. DOSBox
+// runs headless (SDL's dummy drivers) under timeout, its commands in a batch file that
+// the [autoexec] of its configuration calls; SCRDUMP.EXE writes the screen after relevel
+// has ended, and KEYSTUFF.EXE types answers into the BIOS keyboard buffer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bbs_support.h"
+#include "pty_terminal.h"
+#include "terminal_screen/cp437.h"
+#include "wcdata/layouts.h"
+
+namespace relevel::e2e {
+namespace {
+
+const fs::path dos_dir{RELEVEL_DOS_DIR};
+
+constexpr int cells = 80 * 25;
+
+// The screen as the tests compare it: a character and an attribute for each cell, and
+// the cursor (1-based).
+struct TextScreen {
+    std::vector<uint8_t> chars = std::vector<uint8_t>(cells, ' ');
+    std::vector<uint8_t> attributes = std::vector<uint8_t>(cells, 0x07);
+    int cursor_row = 0;
+    int cursor_column = 0;
+};
+
+struct DosRun {
+    TextScreen screen;
+    int video_mode = -1;
+    std::string errorlevel;
+    Bytes vectors_before;
+    Bytes vectors_after;
+};
+
+// The PC colour of an ANSI palette index (ansi_colour the other way).
+int pc_colour(int ansi) {
+    for (int pc = 0; pc < 16; ++pc)
+        if (ansi_colour(pc) == ansi) return pc;
+    return -1;
+}
+
+TextScreen screen_of(const PtyTerminal& t) {
+    TextScreen s;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const ScreenCell c = t.cell(row, column);
+            const int i = (row - 1) * 80 + (column - 1);
+            s.chars[i] = c.ch == U' ' ? uint8_t{' '} : unicode_to_cp437(c.ch).value_or('?');
+            const int fg = c.foreground < 0 ? 7 : pc_colour(c.foreground);
+            const int bg = c.background < 0 ? 0 : pc_colour(c.background);
+            s.attributes[i] = static_cast<uint8_t>((fg & 15) | (bg & 7) << 4 | (c.blink ? 0x80 : 0));
+        }
+    }
+    s.cursor_row = t.cursor_row();
+    s.cursor_column = t.cursor_column();
+    return s;
+}
+
+// The rows of the two screens that differ, both ways, for a failure message.
+std::string differences(const TextScreen& linux_screen, const TextScreen& dos_screen) {
+    std::ostringstream out;
+    auto row_of = [](const TextScreen& s, int row) {
+        std::string text;
+        for (int c = 0; c < 80; ++c) text += cp437_text_to_utf8(std::string(1, static_cast<char>(s.chars[row * 80 + c])));
+        return text;
+    };
+    auto attrs_of = [](const TextScreen& s, int row) {
+        std::string text;
+        static const char* hex = "0123456789ABCDEF";
+        for (int c = 0; c < 80; ++c) {
+            const uint8_t a = s.attributes[row * 80 + c];
+            text += hex[a >> 4];
+            text += hex[a & 15];
+        }
+        return text;
+    };
+    for (int row = 0; row < 25; ++row) {
+        const bool same =
+            std::equal(linux_screen.chars.begin() + row * 80, linux_screen.chars.begin() + row * 80 + 80,
+                       dos_screen.chars.begin() + row * 80) &&
+            std::equal(linux_screen.attributes.begin() + row * 80,
+                       linux_screen.attributes.begin() + row * 80 + 80,
+                       dos_screen.attributes.begin() + row * 80);
+        if (same) continue;
+        out << "row " << row + 1 << "\n  linux " << row_of(linux_screen, row) << "\n  dos   "
+            << row_of(dos_screen, row) << "\n  linux " << attrs_of(linux_screen, row)
+            << "\n  dos   " << attrs_of(dos_screen, row) << "\n";
+    }
+    return out.str();
+}
+
+bool same_cells(const TextScreen& a, const TextScreen& b) {
+    return a.chars == b.chars && a.attributes == b.attributes;
+}
+
+// How the answers reach relevel.
+enum class Input { redirected, keyboard };
+
+struct DosCase {
+    const char* name;
+    // Lays out the fixture under the folder of drive C: (the BBS in C:\WC30).
+    std::function<void(const fs::path& drive)> make;
+    std::string answers;  // CP437 bytes, CR LF line ends
+    Input input = Input::redirected;
+    const char* machine = "svga_s3";
+    int status = 0;           // the exit status and errorlevel both builds end with
+    bool drop_root = false;   // both run as nobody when the tests run as root
+};
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A sample BBS in drive/WC30, made by sample-bbs with args.
+void sample(const fs::path& drive, std::vector<std::string> args = {}) {
+    args.push_back((drive / "WC30").string());
+    const ToolResult r = run_tool(sample_bbs_binary, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+std::function<void(const fs::path&)> sample_with(std::vector<std::string> args,
+                                                 std::function<void(const fs::path&)> then = {}) {
+    return [args, then](const fs::path& drive) {
+        sample(drive, args);
+        if (then) then(drive / "WC30");
+    };
+}
+
+// Lets nobody reach and change what is below dir, for a run as nobody.
+void give_to_nobody(const fs::path& dir) {
+    const std::string command = "chown -R nobody " + dir.string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// Runs DOSBox headless on `batch`, written to drive as RUN.BAT, with drive as C:; its
+// configuration and home in home. As nobody, when the tests run as root and as_nobody.
+ToolResult run_dosbox(const fs::path& home, const fs::path& drive, const std::string& batch,
+                      const std::string& machine, const std::string& cycles, bool as_nobody) {
+    write_bytes(drive / "RUN.BAT", batch);
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::all);
+    const fs::path conf = home / "dosbox.conf";
+    std::ofstream(conf) << "[sdl]\noutput=surface\n[dosbox]\nmachine=" << machine
+                        << "\n[cpu]\ncycles=" << cycles
+                        << "\n[mixer]\nnosound=true\n[autoexec]\nmount c \"" << drive.string()
+                        << "\"\nc:\ncall C:\\RUN.BAT\nexit\n";
+    std::vector<std::string> args;
+    if (as_nobody && geteuid() == 0) {
+        give_to_nobody(drive);
+        args = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    }
+    // DOSBox ignores SIGTERM: timeout kills it a little later.
+    for (const char* a : {"timeout", "-k", "5", "240", "dosbox", "-conf"}) args.push_back(a);
+    args.push_back(conf.string());
+    args.push_back("-exit");
+    return run_tool("/usr/bin/env", args, home, {},
+                    {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home.string()});
+}
+
+class DosBoxRun : public ::testing::TestWithParam<DosCase> {
+protected:
+    // relevel of the Linux build on its copy of the fixture.
+    TextScreen run_linux(const fs::path& drive, const DosCase& c, int& status) {
+        RunOptions o;
+        o.cwd = drive / "WC30";
+        o.stderr_path = tmp.path() / "linux-stderr";
+        o.drop_root = c.drop_root;
+        if (c.input == Input::redirected) {
+            o.stdin_path = tmp.path() / "linux-answers";
+            write_bytes(o.stdin_path, c.answers);
+        }
+        PtyTerminal t(relevel_binary, o);
+        if (c.input == Input::keyboard) {
+            // Each answer typed once its prompt shows.
+            std::istringstream lines(c.answers);
+            std::string line;
+            const char* prompts[] = {"Old security level to change: ",
+                                     " New name for security level: "};
+            int n = 0;
+            while (std::getline(lines, line)) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                EXPECT_TRUE(t.wait_for_text(n == 0 ? 10 : 12, prompts[n < 2 ? n : 1], 20)) << t.dump();
+                // A Ctrl-C ends the run; nothing after it is typed.
+                if (line.find('\x03') != std::string::npos) {
+                    t.type(line);
+                    break;
+                }
+                t.type(line + "\r");
+                ++n;
+            }
+        }
+        const std::optional<int> exit = t.wait_exit(std::chrono::seconds(120));
+        EXPECT_TRUE(exit.has_value()) << t.dump();
+        status = exit.value_or(-1);
+        return screen_of(t);
+    }
+
+    // RELEVEL.EXE in DOSBox on its copy of the fixture.
+    DosRun run_dos(const fs::path& drive, const DosCase& c, const char* cycles = "max") {
+        for (const char* program : {"RELEVEL.EXE", "SCRDUMP.EXE", "KEYSTUFF.EXE"})
+            fs::copy_file(dos_dir / program, drive / program);
+        std::string batch = "@echo off\r\nC:\\SCRDUMP.EXE C:\\BEFORE.DMP -\r\ncd \\WC30\r\n";
+        if (c.input == Input::keyboard) {
+            std::string keys;
+            for (char ch : c.answers) {
+                if (ch == '\r') {
+                    keys += '~';
+                } else if (ch > 0 && ch < ' ') {
+                    keys += '^';
+                    keys += static_cast<char>('@' + ch);
+                } else if (ch != '\n') {
+                    keys += ch;
+                }
+            }
+            batch += "C:\\KEYSTUFF.EXE " + keys + "\r\nC:\\RELEVEL.EXE\r\n";
+        } else {
+            write_bytes(drive / "ANSWERS.TXT", c.answers);
+            batch += "C:\\RELEVEL.EXE <C:\\ANSWERS.TXT\r\n";
+        }
+        // The errorlevel, told apart by the branches it takes.
+        batch +=
+            "if errorlevel 131 goto other\r\nif errorlevel 130 goto l130\r\n"
+            "if errorlevel 3 goto other\r\nif errorlevel 2 goto l2\r\nif errorlevel 1 goto l1\r\n"
+            "C:\\SCRDUMP.EXE C:\\AFTER.DMP 0\r\ngoto done\r\n"
+            ":l1\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP 1\r\ngoto done\r\n"
+            ":l2\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP 2\r\ngoto done\r\n"
+            ":l130\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP 130\r\ngoto done\r\n"
+            ":other\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP other\r\n:done\r\n";
+        const ToolResult r = run_dosbox(tmp.path() / "home", drive, batch, c.machine, cycles,
+                                        c.drop_root);
+        EXPECT_EQ(r.status, 0) << "DOSBox: " << r.out << r.err;
+
+        DosRun run;
+        const Bytes after = fakes::read_file(drive / "AFTER.DMP");
+        const Bytes before = fakes::read_file(drive / "BEFORE.DMP");
+        EXPECT_GE(after.size(), 4000u + 3 + 16) << "no screen dump";
+        EXPECT_GE(before.size(), 4000u + 3 + 16) << "no dump before the run";
+        if (after.size() < 4000 + 3 + 16 || before.size() < 4000 + 3 + 16) return run;
+        for (int i = 0; i < cells; ++i) {
+            run.screen.chars[i] = after[2 * i];
+            run.screen.attributes[i] = after[2 * i + 1];
+        }
+        run.screen.cursor_row = after[4000] + 1;
+        run.screen.cursor_column = after[4001] + 1;
+        run.video_mode = after[4002];
+        run.vectors_after.assign(after.begin() + 4003, after.begin() + 4019);
+        run.vectors_before.assign(before.begin() + 4003, before.begin() + 4019);
+        run.errorlevel.assign(after.begin() + 4019, after.end());
+        return run;
+    }
+
+    TempDir tmp;
+};
+
+TEST_P(DosBoxRun, MatchesTheLinuxBuild) {
+    const DosCase& c = GetParam();
+    const fs::path linux_drive = tmp.path() / "linux" / "C";
+    const fs::path dos_drive = tmp.path() / "dos" / "C";
+    fs::create_directories(linux_drive);
+    fs::create_directories(dos_drive);
+    ASSERT_NO_FATAL_FAILURE(c.make(linux_drive));
+    ASSERT_NO_FATAL_FAILURE(c.make(dos_drive));
+    const Bytes original = fakes::read_file(linux_drive / "WC30" / "ALLUSERS.DAT");
+
+    int linux_status = -1;
+    const TextScreen linux_screen = run_linux(linux_drive, c, linux_status);
+    const DosRun dos = run_dos(dos_drive, c);
+
+    EXPECT_EQ(linux_status, c.status);
+    EXPECT_EQ(dos.errorlevel, std::to_string(c.status));
+    EXPECT_TRUE(same_cells(linux_screen, dos.screen)) << differences(linux_screen, dos.screen);
+    EXPECT_EQ(dos.screen.cursor_row, linux_screen.cursor_row);
+    EXPECT_EQ(dos.screen.cursor_column, linux_screen.cursor_column);
+    EXPECT_EQ(dos.video_mode, std::string(c.machine) == "hercules" ? 7 : 3);
+    // Every vector relevel took over is back as it was.
+    EXPECT_EQ(dos.vectors_after, dos.vectors_before);
+    const Bytes linux_file = fakes::read_file(linux_drive / "WC30" / "ALLUSERS.DAT");
+    const Bytes dos_file = fakes::read_file(dos_drive / "WC30" / "ALLUSERS.DAT");
+    EXPECT_TRUE(linux_file == dos_file) << "ALLUSERS.DAT differs from the Linux build's";
+    if (c.status != 0) {
+        EXPECT_TRUE(dos_file == original) << "a run that ended early changed the file";
+    }
+}
+
+void remove_file(const fs::path& bbs, const char* name) { fs::remove(bbs / name); }
+
+// MAKEWILD.DAT with the length byte of the user-file directory 0.
+void empty_directory_field(const fs::path& bbs) {
+    Bytes makewild = fakes::read_file(bbs / "MAKEWILD.DAT");
+    makewild[makewild_layout::user_dir_offset] = 0;
+    fakes::write_file(bbs, "MAKEWILD.DAT", makewild);
+}
+
+// A level of SECLEVEL.DAT with a space in its name: its first record's.
+void level_with_a_space(const fs::path& bbs) {
+    Bytes seclevel = fakes::read_file(bbs / "SECLEVEL.DAT");
+    fakes::put_counted(seclevel, seclevel_layout::name_offset, seclevel_layout::name_width,
+                       "NEW LEVEL");
+    fakes::write_file(bbs, "SECLEVEL.DAT", seclevel);
+}
+
+void read_only_user_file(const fs::path& bbs) {
+    fs::permissions(bbs / "ALLUSERS.DAT",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+const std::string donor_patron = "DONOR\r\nPATRON\r\n";
+
+const DosCase cases[] = {
+    {"TitleScreenAndAWholeConversion", sample_with({"--users", "300"}), donor_patron},
+    {"AWholeConversionTypedAtTheKeyboard", sample_with({"--users", "300"}), donor_patron,
+     Input::keyboard},
+    {"MonochromeAdapter", sample_with({"--users", "300"}), donor_patron, Input::redirected,
+     "hercules"},
+    {"EmptyOldName", sample_with({"--users", "3"}), "\r\n", Input::redirected, "svga_s3", 1},
+    {"OldNameTooLongThenEmpty", sample_with({"--users", "3"}), "ABCDEFGHIJK\r\n\r\n",
+     Input::redirected, "svga_s3", 1},
+    {"OldNameStillValid", sample_with({"--users", "3"}), "PATRON\r\n", Input::redirected,
+     "svga_s3", 1},
+    {"OldNameWithASpaceThenEmpty", sample_with({"--users", "3"}), "DO NOR\r\n\r\n",
+     Input::redirected, "svga_s3", 1},
+    {"NewNameNotValid", sample_with({"--users", "3"}), "DONOR\r\nNOSUCH\r\n", Input::redirected,
+     "svga_s3", 1},
+    {"NewNameEmpty", sample_with({"--users", "3"}), "DONOR\r\n\r\n", Input::redirected,
+     "svga_s3", 1},
+    {"NewNameWithASpaceThenEmpty", sample_with({"--users", "3"}, level_with_a_space),
+     "DONOR\r\nnew level\r\n\r\n", Input::redirected, "svga_s3", 1},
+    {"CtrlCAtTheKeyboard", sample_with({"--users", "3"}), "\x03\r\n", Input::keyboard,
+     "svga_s3", 130},
+    {"InputThatEndsEarly", sample_with({"--users", "3"}), "DONOR\r\n", Input::redirected,
+     "svga_s3", 1},
+    {"NoMakewild", sample_with({"--users", "3"}, [](const fs::path& b) { remove_file(b, "MAKEWILD.DAT"); }),
+     donor_patron, Input::redirected, "svga_s3", 1},
+    {"NoSeclevel", sample_with({"--users", "3"}, [](const fs::path& b) { remove_file(b, "SECLEVEL.DAT"); }),
+     donor_patron, Input::redirected, "svga_s3", 1},
+    {"NoAllusers", sample_with({"--users", "3"}, [](const fs::path& b) { remove_file(b, "ALLUSERS.DAT"); }),
+     donor_patron, Input::redirected, "svga_s3", 1},
+    {"EmptyDirectoryField", sample_with({"--users", "3"}, empty_directory_field), donor_patron,
+     Input::redirected, "svga_s3", 1},
+    {"ReadOnlyUserFile", sample_with({"--users", "30"}, read_only_user_file), donor_patron,
+     Input::redirected, "svga_s3", 2, true},
+    {"ThirtyTwoThousandSevenHundredSixtySevenRecords",
+     sample_with({"--users", "32767", "--record-length", "135"}), donor_patron},
+    {"RecordsOf32767Bytes", sample_with({"--users", "4", "--record-length", "32767"}),
+     donor_patron},
+};
+
+// The run-time errors of the DOS host (RTERRORS.EXE): a divide error through INT 0, the
+// heap exhausted and a failure of the standard library each come back to the step that
+// catches them as the run-time error of their number (11, 7, 5), as an end of the run
+// and a signal do as theirs; INT 0 is back as it was once the hooked vectors are restored.
+TEST(DosRunTimeErrors, ReachTheCatchWithTheirNumbers) {
+    TempDir tmp;
+    const fs::path drive = tmp.path() / "C";
+    fs::create_directories(drive);
+    fs::copy_file(dos_dir / "RTERRORS.EXE", drive / "RTERRORS.EXE");
+    const ToolResult r = run_dosbox(tmp.path() / "home", drive,
+                                    "@echo off\r\nC:\\RTERRORS.EXE C:\\ERRORS.TXT\r\n", "svga_s3",
+                                    "max", false);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const Bytes line = fakes::read_file(drive / "ERRORS.TXT");
+    EXPECT_EQ(std::string(line.begin(), line.end()), "3:11 3:7 3:5 1:42 2:2 restored");
+}
+
+// WCLEVELS.EXE lists what the Linux build's wclevels lists for the same BBS, with CR LF
+// line ends and the user file by its DOS name.
+TEST(DosWclevels, ListsWhatTheLinuxBuildLists) {
+    TempDir tmp;
+    const fs::path drive = tmp.path() / "C";
+    fs::create_directories(drive);
+    sample(drive, {"--users", "500"});
+    fs::copy_file(dos_dir / "WCLEVELS.EXE", drive / "WCLEVELS.EXE");
+    const ToolResult linux_run = run_tool(wclevels_binary, {}, drive / "WC30");
+    ASSERT_EQ(linux_run.status, 0) << linux_run.err;
+    const ToolResult r = run_dosbox(tmp.path() / "home", drive,
+                                    "@echo off\r\ncd \\WC30\r\nC:\\WCLEVELS.EXE >C:\\CENSUS.TXT\r\n",
+                                    "svga_s3", "max", false);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+
+    std::string expected;
+    std::istringstream lines(linux_run.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("User file:", 0) == 0) line = "User file:  C:\\WC30\\ALLUSERS.DAT";
+        expected += line + "\r\n";
+    }
+    const Bytes census = fakes::read_file(drive / "CENSUS.TXT");
+    EXPECT_EQ(std::string(census.begin(), census.end()), expected);
+}
+
+void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DosBoxRun, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<DosCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace relevel::e2e
