@@ -53,8 +53,9 @@ constexpr std::string_view usage_text =
     "  --lower-case        write the file names in lower case, as copied from DOS\n"
     "  -h, --help          show this text\n"
     "  -V, --version       show the version and the licence\n"
-    "A DOS directory with a drive or a leading backslash is laid out as a mounted\n"
-    "drive: the leading components that DIR ends with are taken as DIR itself.\n";
+    "A DOS directory with a leading backslash (C:\\WC30\\, \\WC30\\) is laid out as a\n"
+    "mounted drive: the leading components that DIR ends with are taken as DIR\n"
+    "itself.\n";
 
 // Paths as UTF-8 text, on every host: the arguments come as UTF-8 (program_arguments),
 // and Windows' narrow path text would be the ANSI code page's.
