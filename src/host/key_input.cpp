@@ -30,17 +30,21 @@ std::size_t csi_length(std::string_view input) {
     return 0;
 }
 
+// The Alt key that ESC and a string introducer also are: the two bytes alone.
+constexpr std::size_t alt_key = 2;
+
 // A control string, as a terminal's reports may be (OSC, DCS, APC, PM, SOS): ESC and its
-// introducer, then anything up to BEL or ST (ESC \). It is broken off before a CR or LF,
-// so an Enter is never swallowed, and before an ESC that begins no ST.
+// introducer, then anything up to BEL or ST (ESC \). One that a CR or LF, or an ESC that
+// begins no ST, breaks off is no report: its ESC and introducer were typed as an Alt key,
+// and the keys after them stay typed.
 std::size_t string_length(std::string_view input) {
     for (std::size_t i = 2; i < input.size(); ++i) {
         const char c = input[i];
         if (c == '\a') return i + 1;
-        if (c == '\r' || c == '\n') return i;
+        if (c == '\r' || c == '\n') return alt_key;
         if (c == escape) {
             if (i + 1 == input.size()) return 0;
-            return input[i + 1] == '\\' ? i + 2 : i;
+            return input[i + 1] == '\\' ? i + 2 : alt_key;
         }
         if (i + 1 == longest_string) return i + 1;
     }
@@ -51,6 +55,12 @@ std::size_t string_length(std::string_view input) {
 
 bool begins_control_sequence(char introducer) {
     return introducer == '[' || is_string_introducer(introducer);
+}
+
+std::size_t unfinished_key_length(std::string_view input) {
+    if (input.size() > alt_key && input[0] == escape && is_string_introducer(input[1]))
+        return alt_key;
+    return input.size();
 }
 
 std::size_t key_length(std::string_view input, TypedCharset& charset) {

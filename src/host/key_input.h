@@ -16,6 +16,11 @@ namespace relevel {
 // than 32 bytes, a control string than 512, and neither takes a CR or LF.
 std::size_t key_length(std::string_view input, TypedCharset& charset);
 
+// The key that `input`, in which key_length found no whole key and after which nothing
+// more came, begins with: a control string that never ended is the Alt key of its ESC and
+// introducer, the rest typed keys; any other unfinished key is all of it.
+std::size_t unfinished_key_length(std::string_view input);
+
 // True when ESC followed by `introducer` begins a control sequence or string, the forms a
 // terminal's replies to requests take (CSI, OSC, DCS, APC, PM, SOS).
 bool begins_control_sequence(char introducer);

@@ -135,10 +135,11 @@ public:
     bool has_holes(File file, uint64_t size) override {
         struct stat st {};
         if (io_.fstat(fd(file), &st) != 0) return true;
-        // Fewer blocks than the size needs: holes for certain. On tmpfs the count is exactly
-        // the pages the file holds, so enough of them mean none; elsewhere blocks of
-        // metadata or allocated past the end may make up for a hole, and SEEK_HOLE tells
-        // (it walks every page of a tmpfs file, a millisecond for 32 MiB).
+        // Fewer blocks than the size needs: holes for certain. On tmpfs the count is the
+        // pages the file holds, so enough of them mean none, unless pages allocated past
+        // the end (fallocate's keep-size) make up for a hole: the write's restore covers
+        // that. Elsewhere blocks of metadata may make up for a hole too, and SEEK_HOLE
+        // tells (it walks every page of a tmpfs file, a millisecond for 32 MiB).
         if (static_cast<uint64_t>(st.st_blocks) * 512 < size) return true;
         struct statfs fs {};
         if (::fstatfs(fd(file), &fs) == 0 && fs.f_type == TMPFS_MAGIC) return false;

@@ -214,7 +214,7 @@ std::size_t TerminalConsole::rest_of_key(bool wait) {
             timeout_ms = std::max(rest_of_key_ms, static_cast<int>(left.count()));
         }
         const bool lone_escape = pending == "\x1b";
-        if (read_more(timeout_ms) != ReadResult::data) return pending_input().size();
+        if (read_more(timeout_ms) != ReadResult::data) return unfinished_key_length(pending_input());
         // A key typed a while after Esc is a key of its own, not Alt and that key: only a
         // reply goes on from an Esc that came that long before.
         const bool late = steady_clock::now() - began > std::chrono::milliseconds(rest_of_key_ms);

@@ -262,13 +262,13 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
     }
     // The bytes the write replaces, to put back should only part of it land: in the
     // read-ahead, which still holds a record rewritten after its read (copied only for a
-    // restore), or else read from the file when the blocks could not be allocated. A write
-    // into allocated blocks finds room (a copy-on-write file system aside, whose restore
-    // would want new blocks too).
+    // restore), or else read from the file. Blocks taken for allocated may still lack
+    // room: a hole that blocks allocated past the end made up for in the count, or a
+    // copy-on-write file system.
     int64_t kept = -1;
     if (held) {
         kept = static_cast<int64_t>(*held);
-    } else if (f->read_ahead && !allocated) {
+    } else if (f->read_ahead) {
         if (replaced_.size() < span) replaced_.resize(span);
         std::size_t got = 0;
         if (host_->read_at(f->file, at, replaced_.data(), span, got) == 0) {
@@ -438,6 +438,9 @@ bool DosCore::file_has_other_names(std::string_view name) {
     notes_.host_path = resolved.path;
     notes_.other_names = 0;
     if (resolved.error != 0) return false;
+    // A directory's names are its entries': no file the open would take.
+    HostFiles::Entry entry;
+    if (host_->entry(resolved.path, entry) != 0 || !entry.plain_file) return false;
     const std::optional<DirectoryAccess::Identity> id = names_.identity(resolved.path);
     if (id && id->links > 1) notes_.other_names = id->links - 1;
     return notes_.other_names > 0;

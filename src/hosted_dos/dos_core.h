@@ -21,10 +21,11 @@
 //   they were read stands. Otherwise the whole range is written.
 // - A write lands whole or not at all: where the host allocates ahead, the blocks of its
 //   range are allocated first (unless the range holds no hole), so a full disk fails it
-//   (39) before any byte moves; elsewhere the bytes it replaces are kept (from the
-//   read-ahead, or read from the file), and when the disk fills part way they are put back
-//   and a file that grew is cut back. Only when that fails too does the write stand as a
-//   short one, noted as possibly partial.
+//   (39) before any byte moves. Either way the bytes it replaces are kept (from the
+//   read-ahead, or read from the file): a range taken for allocated may still lack room,
+//   and when the disk fills part way they are put back and a file that grew is cut back.
+//   Only when that fails too does the write stand as a short one, noted as possibly
+//   partial.
 // - Each time the writes through a handle have spanned write_back_step bytes, the host is
 //   asked to start writing that range out to storage (where it can), without waiting.
 // - A close of a handle opened with write access flushes the file to stable storage first;

@@ -415,16 +415,19 @@ DosNameRules::Candidates DosNameRules::candidates(std::string_view dos_name) con
     for (const std::string& root : roots)
         spelling_rivals = take(entries_under(name, root)) || spelling_rivals;
 
-    // The trailing parts of a rooted name under the current directory, the shortest first.
+    // The trailing parts of a rooted name under the current directory, the shortest first:
+    // the last component alone, then each folder before it but the first. A name at the
+    // root has only the first.
     const std::vector<std::string>& parts = name.components;
     if (name.rooted && !result.paths.empty()) {
         const bool guessed = root_is_guessed(name);
-        for (std::size_t first = parts.size() - 1; first >= 1; --first) {
+        const std::size_t longest = std::min<std::size_t>(1, parts.size() - 1);
+        for (std::size_t first = parts.size() - 1;; --first) {
             DosName part;
             part.components.assign(parts.begin() + static_cast<std::ptrdiff_t>(first), parts.end());
             const std::vector<std::string> found = entries_under(part, current_dir_);
             spelling_rivals = take(found) || spelling_rivals;
-            if (!guessed && !found.empty()) break;
+            if ((!guessed && !found.empty()) || first == longest) break;
         }
     }
     if (!spelling_rivals) {

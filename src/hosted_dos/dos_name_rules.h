@@ -43,8 +43,9 @@
 //   on a guessed root, also each trailing part of it (for `C:\WC30\DATA\ALLUSERS.DAT`,
 //   `DATA\ALLUSERS.DAT` and `ALLUSERS.DAT`) under the current directory: a copy of the
 //   BBS folder finds the live files by the guess. On a mapped drive the mapping decides,
-//   but the shortest trailing part found under the current directory must be the same
-//   file: a practice copy run with the mapping of the live drive.
+//   but the shortest trailing part found under the current directory (of a name at the
+//   root, its last component alone) must be the same file: a practice copy run with the
+//   mapping of the live drive.
 #include <cstdint>
 #include <functional>
 #include <map>

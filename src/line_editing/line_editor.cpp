@@ -61,6 +61,9 @@ LineEditor::Result LineEditor::take_piped(const Key& key) {
         dropping_ = true;
         return Result::ended;
     }
+    // A pipe holds bytes, not keys: an escape sequence in it is no key that types nothing
+    // but part of the answer sent, which cannot be taken without it.
+    if (key.kind == Key::Kind::other) return type(Key{Key::Kind::unmapped});
     const Result result = type(key);
     if (result != Result::refused || key.kind != Key::Kind::character) return result;
     // Past the field end: taken without echo.

@@ -56,9 +56,11 @@ public:
     Result type(const Key& key);
     // Applies a key of a line read from a pipe or a file: as type(), except that a
     // character past the end of the field is still taken, without echo, so the answer is
-    // what was sent and never a cut of it. A line that goes on past longest_piped_line
-    // ends at the first character too many, as too long (LineFault::too_long); the rest
-    // of it, up to its Enter, is dropped before the next line begins.
+    // what was sent and never a cut of it, and that a key that types nothing (an escape
+    // sequence in the line) spoils the line as a character CP437 lacks does. A line that
+    // goes on past longest_piped_line ends at the first character too many, as too long
+    // (LineFault::too_long); the rest of it, up to its Enter, is dropped before the next
+    // line begins.
     Result take_piped(const Key& key);
 
     // The longest piped line taken, as DOS's buffered input takes (255 bytes and the CR).

@@ -186,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"PracticeCopyOfTheDrive", "C:\\WC30\\", "c-try/WC30", {"c/WC30", "c-try/WC30"},
                    "c-try", 1, nullptr},
         LayoutCase{"DriveRootWithAStray", "C:\\", "c/WC30", {"c", "c/WC30"}, nullptr, -1, guessed_rival},
-        LayoutCase{"DriveRootWithAStrayWithSetting", "C:\\", "c/WC30", {"c", "c/WC30"}, "c", 0, nullptr},
+        // The stray is the name's trailing part below the current folder, and another file
+        // than the setting leads to: as a practice copy of the drive run with its setting.
+        LayoutCase{"DriveRootWithAStrayWithSetting", "C:\\", "c/WC30", {"c", "c/WC30"}, "c", -1,
+                   guessed_rival},
         LayoutCase{"RelativeIsNoGuess", "DATA\\", "bbs", {"bbs/DATA", "bbs"}, nullptr, 0, nullptr},
         LayoutCase{"FolderDosCutTo83", "C:\\WILDCAT30\\", "c/WILDCAT3", {"c/WILDCAT3"}, nullptr, 0,
                    nullptr},
@@ -280,6 +283,19 @@ TEST(HostDosRunReport, AHardLinkedUserFileIsRefusedBeforeTheDialogue) {
     EXPECT_EQ(fakes::read_file(users), fakes::allusers_bytes(two_previews));
 }
 
+// A folder named ALLUSERS.DAT has names of its own (its `.` and its entries' `..`), but no
+// hard link: the open refuses it after the dialogue, as a folder.
+TEST(HostDosRunReport, AFolderNamedAsTheUserFileIsRefusedByTheOpen) {
+    fakes::TempDir tmp("relevel-report");
+    const fs::path bbs = two_previews_in_c_wc30(tmp);
+    fs::remove(bbs / "ALLUSERS.DAT");
+    fs::create_directories(bbs / "ALLUSERS.DAT" / "SUB");
+    HostRun run(bbs);
+    EXPECT_EQ(run.run({"preview", "guest"}), 2);
+    EXPECT_EQ(run.driver.text_on(22), "ECode error: 261, Element: 0");
+    EXPECT_THAT(run.report(), ::testing::Not(::testing::HasSubstr("hard link")));
+}
+
 // The line after the run: the other names a user file has when it is opened (one made
 // during the dialogue), and a pass a signal ends part way, which a second run with the
 // same answers finishes.
@@ -350,10 +366,11 @@ TEST(HostDosRunReads, AboutOneHostReadPerBlockOfTheUserFile) {
     EXPECT_EQ(run_with_error_trap(state, main_sequence), 0);
     EXPECT_EQ(run.text_on(18), std::to_string(users / 4) + " user records modified.");
     // 17 blocks (the last one short), and a few reads more: MAKEWILD.DAT, SECLEVEL.DAT,
-    // the header and record 1 on their own, and the reads that find the ends of the files.
-    // One read per record would be over 4096.
+    // the header and record 1 on their own (record 1 again for the bytes its rewrite
+    // replaces), and the reads that find the ends of the files. One read per record would
+    // be over 4096.
     EXPECT_LE(host_reads, users * r / ReadAhead::capacity + 10) << host_reads;
-    EXPECT_LE(record_reads, 1u) << "records are not read one by one";
+    EXPECT_LE(record_reads, 2u) << "records are not read one by one";
     fakes::Bytes want = before;
     const std::string field = "\x05GUEST     ";
     for (std::size_t n = 1; n <= users; n += 4)

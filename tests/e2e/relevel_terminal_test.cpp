@@ -460,6 +460,13 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  22, -1, rivals_refusal, "../WC30-TRY", "..",
                  {"DATA/ALLUSERS.DAT", "../WC30-TRY/DATA/ALLUSERS.DAT"}},
+        // The same with a BBS at the root of its drive, run in a copy of the drive.
+        FileCase{"PracticeCopyOfARootBbsWithTheLiveDriveSet",
+                 [](const fs::path& d) {
+                     name_user_dir(d, "C:\\");
+                     copy_folder(d, d.parent_path() / "C-TRY");
+                 },
+                 22, -1, rivals_refusal, "../C-TRY", ".", {"ALLUSERS.DAT", "../C-TRY/ALLUSERS.DAT"}},
         // Letter-case twins of the files that decide which user file is meant, neither of
         // them the exact name: DOS could read either, so neither is read.
         FileCase{"TwinsOfMakewild",
@@ -1267,7 +1274,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Answers piped in that are not the answers sent: a line longer than the longest taken
 // (never cut into the shorter name DONOR, which the users carry), a character the locale
-// cannot take (never left out, leaving DNOR, which other users carry). Each is refused,
+// cannot take (never left out, leaving DNOR, which other users carry), an escape sequence
+// (never left out, leaving DONOR). Each is refused,
 // the next line is then the old level, and nothing is written.
 struct PipedCase {
     const char* name;
@@ -1310,7 +1318,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {}, still_valid},
         PipedCase{"ACharacterTheLocaleCannotTake", "D\xc3\x96NOR\nPATRON\n",
                   {{"LANG", "C"}, {"LC_ALL", "C"}}, still_valid},
-        PipedCase{"ACharacterCp437Lacks", "D\xe2\x82\xacNOR\nPATRON\n", {}, still_valid}),
+        PipedCase{"ACharacterCp437Lacks", "D\xe2\x82\xacNOR\nPATRON\n", {}, still_valid},
+        // Bytes a terminal would send as a key that types nothing (Alt-Shift-X).
+        PipedCase{"AnEscapeSequence", "DO\x1bXNOR\nPATRON\n", {}, still_valid}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // In a Latin-1 locale everything relevel writes is Latin-1: the screen (the BBS name, the

@@ -101,7 +101,13 @@ TEST_F(SampleBbs, PutsTheUserFileWhereTheDosDirectoryLeads) {
                           Case{"c/wc30", "C:\\WC30\\", "c/wc30"},
                           Case{"Bbs/Wc30", "\\WC30\\DATA\\", "Bbs/Wc30/DATA"},
                           Case{"main", "C:\\WC30\\", "main/WC30"},
-                          Case{"main", "USERS\\", "main/USERS"}}) {
+                          Case{"main", "USERS\\", "main/USERS"},
+                          // As relevel takes the name: `..` by the text, clamped at the
+                          // root, a trailing dot, a drive without a root.
+                          Case{"C/WC30", "C:\\..\\WC30\\", "C/WC30"},
+                          Case{"main", "C:\\WC30\\..\\DATA\\", "main/DATA"},
+                          Case{"C/WC30", "C:\\WC30.\\", "C/WC30"},
+                          Case{"C/WC30", "C:WC30\\", "C/WC30/WC30"}}) {
         fs::path dir = tmp.path() / c.dir;
         ToolResult r = make(dir, {"--users", "3", "--user-dir", c.user_dir});
         ASSERT_EQ(r.status, 0) << c.dir << " " << r.err;

@@ -103,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"PracticeCopyWithTheLiveDriveMapped", {live, "D:/c/WC30-TRY/DATA/ALLUSERS.DAT"},
                   "D:/c/WC30-TRY", {{'C', "D:/c"}}, "C:\\WC30\\DATA\\ALLUSERS.DAT", live,
                   {live, "D:/c/WC30-TRY/DATA/ALLUSERS.DAT"}, 'C'},
+        // A user file at the drive's root: its trailing part is its file name alone.
+        RulesCase{"PracticeCopyOfTheDriveWithARootUserFile", {"D:/c/ALLUSERS.DAT", "D:/c-try/ALLUSERS.DAT"},
+                  "D:/c-try", {{'C', "D:/c"}}, "C:\\ALLUSERS.DAT", "D:/c/ALLUSERS.DAT",
+                  {"D:/c/ALLUSERS.DAT", "D:/c-try/ALLUSERS.DAT"}, 'C'},
         // Only the shortest part counts: here it is the mapped file itself.
         RulesCase{"MappedDriveFromTheUserFolder", {live, "D:/c/WC30/DATA/DATA/ALLUSERS.DAT"},
                   "D:/c/WC30/DATA", {{'C', "D:/c"}}, "C:\\WC30\\DATA\\ALLUSERS.DAT", live, {live}, 0},

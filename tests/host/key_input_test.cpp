@@ -36,8 +36,10 @@ TEST(KeyLength, SplitsInputIntoWholeKeys) {
         {"\x1bP1$r0m\x1b\\", utf8, 9},
         {"\x1b]l tit", utf8, 0},
         {"\x1b]l title\x1b", utf8, 0},
-        {"\x1b]l ti\rDONOR", utf8, 6},
-        {"\x1b]l ti\x1b[A", utf8, 6},  // an ESC that begins no ST ends it
+        // One that an Enter or an ESC that begins no ST breaks off was an Alt key.
+        {"\x1b]l ti\rDONOR", utf8, 2},
+        {"\x1b]l ti\x1b[A", utf8, 2},
+        {"\x1bXOR\r", utf8, 2},
         {"\x1b]" + std::string(600, 'x'), utf8, 512},
         {"\xc3\xa9x", utf8, 2},
         {"\xc3\xa9x", latin1, 1},

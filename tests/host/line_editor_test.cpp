@@ -113,6 +113,8 @@ TEST(LineEditor, WhatEachKeyDoesToTheLineAndItsEcho) {
          {"abcd", "xy", ""}, 0, "abcd"},
         {"piped: an unmapped character is refused", 20, "a~b\nc\n", true, {"ab", "c", ""}, 1,
          "ab ", {F::unreadable, F::none, F::none}},
+        {"piped: so is a key that types nothing", 20, "do^nor\nc\n", true, {"donor", "c", ""},
+         1, "donor ", {F::unreadable, F::none, F::none}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -565,6 +565,31 @@ TEST_F(PosixDosTest, PutsBackWhatLandedWhenTheDiskFillsPartWay) {
     EXPECT_EQ(content("U.DAT").substr(0, 10), digits(10));
 }
 
+// A file whose blocks seem to cover it is taken to have no holes, but blocks allocated past
+// its end may make up for one: a write there that fills the disk part way is put back too.
+TEST_F(PosixDosTest, PutsBackWhatLandedInAFileTakenToHaveNoHoles) {
+    file("U.DAT", digits(10));
+    int calls = 0;
+    HostIo io = disk_filling_part_way(calls);
+    io.seek_hole = system_io().seek_hole;
+    int allocations = 0;
+    io.fallocate = [&allocations](int, int, off_t, off_t) {
+        ++allocations;
+        errno = EOPNOTSUPP;
+        return -1;
+    };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    const uint8_t text[4] = {'W', 'X', 'Y', 'Z'};
+    uint16_t moved = 0;
+    EXPECT_EQ(d->write(h, text, 4, moved).error, dos_err::disk_full);
+    EXPECT_EQ(allocations, 0) << "the file was not taken to have no holes";
+    EXPECT_FALSE(d->notes().partial_write);
+    d->close(h);
+    EXPECT_EQ(content("U.DAT").substr(0, 10), digits(10));
+}
+
 // A record just read is rewritten: the bytes to put back come from the read-ahead, as they
 // were before the write, and not from a read of the file it has changed in part.
 TEST_F(PosixDosTest, PutsBackFromTheReadAheadWhatLandedWhenTheDiskFillsPartWay) {

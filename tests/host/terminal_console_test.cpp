@@ -256,6 +256,25 @@ TEST_F(ConsoleOnPty, RepliesOfTheTerminalTypeNothingAndKeysTypedAheadStay) {
     }
 }
 
+// Alt-Shift-X (ESC X) and the other Alt keys that could begin a control string type
+// nothing, and the keys typed after them stay typed, whether they come with it or after.
+TEST_F(ConsoleOnPty, TheKeysAfterAnAltKeyThatBeginsNoReportStayTyped) {
+    for (const std::string keys : {"DO\x1bXNOR\r", "DO\x1bPNOR\r", "DO\x1b]N"}) {
+        SCOPED_TRACE(testing::PrintToString(keys));
+        Pty pty;
+        ASSERT_TRUE(pty.ok());
+        TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
+        std::thread terminal([&] {
+            pty.type(keys);
+            if (keys.back() == '\r') return;
+            poll(nullptr, 0, 200);  // the rest comes well after the wait for a key's rest
+            pty.type("OR\r");
+        });
+        EXPECT_EQ(console.read_line(), "DONOR");
+        terminal.join();
+    }
+}
+
 TEST_F(ConsoleOnPty, KeyPressedTakesOneWholeKeyAtATime) {
     TerminalConsole console(signals, false, "UTF-8", pty.slave, pty.slave);
     EXPECT_FALSE(console.key_pressed());

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosted_dos/dos_name_rules.h"
 #include "launch/command_line.h"
 #include "launch/host_start.h"
 #include "terminal_screen/cp437.h"
@@ -53,8 +54,8 @@ constexpr std::string_view usage_text =
     "  -h, --help          show this text\n"
     "  -V, --version       show the version and the licence\n"
     "An option's value may also follow it after '=' (--users=5); '--' ends the\n"
-    "options. A DOS directory with a drive or a leading backslash is laid out as a\n"
-    "mounted drive: the leading components that DIR ends with are taken as DIR\n"
+    "options. A DOS directory with a leading backslash (C:\\WC30\\, \\WC30\\) is laid out\n"
+    "as a mounted drive: the leading components that DIR ends with are taken as DIR\n"
     "itself.\n"
     "\n"
     "See sample-bbs(1) for more, or README.txt beside the Windows programs.\n";
@@ -154,33 +155,22 @@ std::string lower(std::string s) {
 bool same_name(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
 
 // Where the user file goes on the host for the DOS directory of MAKEWILD.DAT, as relevel
-// will look for it from DIR: a relative directory lies below DIR; an absolute one (drive or
-// leading backslash) below the drive root, which is DIR less the trailing components that
-// match the directory's leading ones in any letter case (so DIR .../c/wc30 with C:\WC30\ as
-// the directory puts it in DIR itself, under DIR's own spelling).
+// will look for it from DIR, by the same name rules (`.`, `..` clamped at the root, a
+// trailing dot): a relative directory (`DATA\`, `C:DATA\`) lies below DIR; a rooted one
+// (`\WC30\`, `C:\WC30\`) below the drive root, which is DIR less the trailing components
+// that match the directory's leading ones in any letter case (so DIR .../c/wc30 with
+// C:\WC30\ as the directory puts it in DIR itself, under DIR's own spelling).
 fs::path user_file_dir(const Options& o) {
-    std::string d = o.user_dir;
-    bool absolute = false;
-    if (d.size() >= 2 && d[1] == ':') {
-        d = d.substr(2);
-        absolute = true;
-    }
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : d) {
-        if (c == '\\' || c == '/') {
-            if (parts.empty() && part.empty()) absolute = true;
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
     // A last part without a separator runs into the file name (DOS keeps it as a prefix).
-    if (!part.empty()) usage_error("--user-dir must end in a backslash");
+    const std::string& d = o.user_dir;
+    const bool bare_drive = d.size() == 2 && d[1] == ':';
+    if (!bare_drive && d.back() != '\\' && d.back() != '/')
+        usage_error("--user-dir must end in a backslash");
+    const DosName name = parse_dos_name(d);
+    const std::vector<std::string>& parts = name.components;
     // The components matched by DIR's own tail are DIR itself; the rest are made below it.
     std::size_t matched = 0;
-    if (absolute) {
+    if (name.rooted) {
         std::vector<std::string> tail;
         for (const auto& p : fs::absolute(o.dir).lexically_normal())
             if (!p.empty() && p != "/") tail.push_back(utf8_of(p));
