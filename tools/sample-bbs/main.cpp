@@ -54,9 +54,9 @@ constexpr std::string_view usage_text =
     "  -h, --help          show this text\n"
     "  -V, --version       show the version and the licence\n"
     "An option's value may also follow it after '=' (--users=5); '--' ends the\n"
-    "options. A DOS directory with a leading backslash (C:\\WC30\\, \\WC30\\) is laid out\n"
-    "as a mounted drive: the leading components that DIR ends with are taken as DIR\n"
-    "itself.\n"
+    "options. A DOS directory with a leading backslash (C:\\WC30\\, \\WC30\\) is laid\n"
+    "out as a mounted drive: the leading components that DIR ends with are taken as\n"
+    "DIR itself.\n"
     "\n"
     "See sample-bbs(1) for more, or README.txt beside the Windows programs.\n";
 
