@@ -1,16 +1,13 @@
 #pragma once
-// Where the line after the run goes on the terminal that shows the final 80x25 screen, so
-// that the screen stays whole and nothing scrolls. On a terminal of 25 or 26 rows: row 24,
-// where a DOS prompt would follow the program, cleared to its end and one column short of
-// the terminal's width, then a line end that brings the shell's prompt to row 25 (on row
-// 26 of 26 that line end would scroll the screen). On a taller terminal: the first row
-// below the screen, as wide as the terminal. Anywhere else (a log, a pipe, a terminal
-// without the screen) the line is written whole.
+// The line after the run as it goes to a POSIX terminal, placed by the shared rule
+// (launch/report_placement.h): on the terminal of the final screen, a control that takes
+// the cursor to the line's row and clears that row, then the line and a line end
+// (CR LF); anywhere else the line whole and "\n".
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "host/terminal_size.h"
+#include "launch/report_placement.h"
 #include "launch/report_text.h"
 
 namespace relevel {

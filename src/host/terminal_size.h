@@ -5,13 +5,9 @@
 #include <chrono>
 #include <string>
 
-namespace relevel {
+#include "launch/report_placement.h"  // TerminalSize
 
-struct TerminalSize {
-    int rows = 0;
-    int columns = 0;
-    bool operator==(const TerminalSize&) const = default;
-};
+namespace relevel {
 
 // What fit_terminal found and asked for.
 struct TerminalFit {

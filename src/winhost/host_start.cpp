@@ -26,7 +26,7 @@ int run_on_console(WinPlatform& host, bool keep_window) {
     write_run_report(state, host.dos, /*screen_shown=*/true);
     if (keep_window) {
         press_any_key_to_close(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
-                               host.signals.wake_event());
+                               host.signals.wake_event(), /*below_screen=*/true);
     }
     return status;
 }
@@ -53,7 +53,7 @@ int run_relevel_on_host_console() {
         WinSignals signals;
         write_standard_error("relevel: the console window is " + std::to_string(columns) + "x" +
                              std::to_string(rows) + "; it needs at least 80x25.\n");
-        if (keep_window) press_any_key_to_close(input, output, signals.wake_event());
+        if (keep_window) press_any_key_to_close(input, output, signals.wake_event(), false);
         return 1;
     }
     WinPlatform host(input, output);

@@ -1,5 +1,7 @@
 #include "winhost/win_console.h"
 
+#include <vector>
+
 #include "terminal_screen/cp437.h"
 #include "platform/run_time_error.h"
 
@@ -247,6 +249,18 @@ bool WinConsole::key_pressed() {
         // The LF of a CR LF that ended the last line is no key press of its own.
         if (!editor_.completes_enter(*key)) return true;
     }
+}
+
+bool write_cells(HANDLE output, COORD at, std::wstring_view text, WORD attributes) {
+    if (text.empty()) return true;
+    std::vector<CHAR_INFO> cells(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        cells[i].Char.UnicodeChar = text[i];
+        cells[i].Attributes = attributes;
+    }
+    const auto width = static_cast<SHORT>(text.size());
+    SMALL_RECT area{at.X, at.Y, static_cast<SHORT>(at.X + width - 1), at.Y};
+    return WriteConsoleOutputW(output, cells.data(), COORD{width, 1}, COORD{0, 0}, &area) != 0;
 }
 
 bool console_too_small(HANDLE output, int& rows, int& columns) {

@@ -109,6 +109,11 @@ private:
 // and menu keys alone.
 bool modifier_only(WORD virtual_key);
 
+// Writes text into the cells of a row of the console `output` from `at` on, in
+// `attributes`, characters and colours in one call; the cursor stays where it is, so
+// nothing wraps or scrolls. False when it cannot be written.
+bool write_cells(HANDLE output, COORD at, std::wstring_view text, WORD attributes);
+
 // True when output is a console whose window is smaller than 80 columns by 25 rows; rows
 // and columns receive its size. False when output is not a console.
 bool console_too_small(HANDLE output, int& rows, int& columns);

@@ -579,6 +579,9 @@ struct EndCase {
     const char* name;
     std::function<void(const fs::path& bbs)> spoil;
     std::vector<Step> steps;
+    // The row of the screen that holds the end's own message, and a part of that message:
+    // it stays beside the line after the run.
+    std::pair<int, std::string> message;
     int status;
     // The whole line, from the BBS folder and the number of records that match.
     std::function<std::string(const fs::path& bbs, int matched)> line;
@@ -630,6 +633,7 @@ TEST_P(RelevelFinalScreen, KeepsItsFrameBesideTheLineAfterTheRun) {
         EXPECT_EQ(t->row_text(row, 1, 1), side) << "row " << row << "\n" << t->dump();
     }
     EXPECT_EQ(t->row_text(25, 1, 79), "╚" + repeat("═", 77) + "╝") << t->dump();
+    EXPECT_THAT(t->row_text(c.message.first), HasSubstr(c.message.second)) << t->dump();
 
     const std::string whole = c.line(bbs, matched);
     const int line_row = rows > 26 ? 26 : 24;
@@ -653,24 +657,33 @@ TEST_P(RelevelFinalScreen, KeepsItsFrameBesideTheLineAfterTheRun) {
     EXPECT_EQ(t->cursor_column(), 1);
 }
 
+// Part of a host path as the relevel under test names it: under Wine with backslashes, its
+// root Wine's drive Z:.
+std::string host_part(std::string part) {
+    if (!under_wine()) return part;
+    std::replace(part.begin(), part.end(), '/', '\\');
+    return part == "\\" ? "Z:\\" : part;
+}
+
 // A shortened user file keeps its drive folder and its name.
-const std::string drive_folder = "/C/";
+const std::string drive_folder = host_part("/C/");
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RelevelFinalScreen,
     ::testing::Combine(
         ::testing::Values(
             EndCase{"Summary", nullptr,
-                    {answer(old_asked, "DONOR\r"), answer(new_asked, "PATRON\r "),
-                     {18, " user records modified.", 0, ""}},
+                    {answer(old_asked, "DONOR\r"), answer(new_asked, "PATRON\r ")},
+                    {18, " user records modified."},
                     0,
                     [](const fs::path& bbs, int matched) {
                         return "relevel: " + shown_path(bbs / "ALLUSERS.DAT") + ": " +
                                std::to_string(matched) + " user records modified";
                     },
-                    {drive_folder, "/ALLUSERS.DAT: {} user records modified"}},
+                    {drive_folder, host_part("/ALLUSERS.DAT") + ": {} user records modified"}},
             EndCase{"RefusedAnswer", nullptr,
                     {answer(old_asked, "\r"), {12, "No level specified -- nothing done.", -1, " "}},
+                    {12, "No level specified -- nothing done."},
                     1,
                     [](const fs::path&, int) {
                         return std::string("relevel: nothing changed: No level specified -- nothing done.");
@@ -679,6 +692,7 @@ INSTANTIATE_TEST_SUITE_P(
             EndCase{"MissingUserFile",
                     [](const fs::path& bbs) { fs::remove(bbs / "ALLUSERS.DAT"); },
                     {{22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info.", -1, " "}},
+                    {22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info."},
                     1,
                     [](const fs::path& bbs, int) {
                         return "relevel: C:\\WC30\\ALLUSERS.DAT: not found under " +
@@ -686,7 +700,7 @@ INSTANTIATE_TEST_SUITE_P(
                                " or a folder above it (RELEVEL_DRIVE_C names the folder of drive "
                                "C:); nothing changed";
                     },
-                    {"relevel: C:\\WC30\\ALLUSERS.DAT: not found under /"}},
+                    {"relevel: C:\\WC30\\ALLUSERS.DAT: not found under " + host_part("/")}},
             EndCase{"ECode",
                     [](const fs::path& bbs) {
                         fs::permissions(bbs / "ALLUSERS.DAT", fs::perms::owner_read |
@@ -694,17 +708,20 @@ INSTANTIATE_TEST_SUITE_P(
                                                                   fs::perms::others_read);
                     },
                     {answer(old_asked, "DONOR\r"), answer(new_asked, "PATRON\r ")},
+                    {22, "ECode error: 261, Element: 0"},
                     2,
                     [](const fs::path& bbs, int) {
                         return "relevel: " + shown_path(bbs / "ALLUSERS.DAT") +
                                ": read-only or permission denied (ECode 261); nothing changed";
                     },
-                    {drive_folder, "/ALLUSERS.DAT: read-only or permission denied (ECode 261)"},
+                    {drive_folder,
+                     host_part("/ALLUSERS.DAT") + ": read-only or permission denied (ECode 261)"},
                     true},
             // Row 24 held the DOS version line: none of it is left beside the line.
-            EndCase{"CtrlC", nullptr, {answer(old_asked, "\x03")}, 130,
+            EndCase{"CtrlC", nullptr, {answer(old_asked, "\x03")}, {10, old_prompt}, 130,
                     [](const fs::path&, int) {
-                        return std::string("relevel: ended by signal 2; nothing changed");
+                        return std::string("relevel: ended by ") +
+                               (under_wine() ? "Ctrl-C" : "signal 2") + "; nothing changed";
                     },
                     {}},
             // Two host paths in one line, each shortened in its middle.
@@ -715,6 +732,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {{22, "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C.",
                       -1, " "}},
+                    {22, "ALLUSERS.DAT is found in more than one place"},
                     1,
                     [](const fs::path& bbs, int) {
                         return "relevel: C:\\WC30\\ALLUSERS.DAT could be any of " +
@@ -723,8 +741,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "; nothing changed -- set RELEVEL_DRIVE_C to the folder of drive "
                                "C: to say which";
                     },
-                    {"relevel: C:\\WC30\\ALLUSERS.DAT could be any of /", drive_folder,
-                     "/WC30/"}}),
+                    // (Under Wine the file in the drive folder comes second, its name cut.)
+                    {"relevel: C:\\WC30\\ALLUSERS.DAT could be any of " + host_part("/"),
+                     host_part("/C"), host_part("/WC30/")}}),
         ::testing::Values(TerminalRows{25, 80}, TerminalRows{30, 120})),
     [](const auto& info) {
         const TerminalRows size = std::get<1>(info.param);
@@ -888,27 +907,62 @@ TEST_F(RelevelWindows, OutputThatIsNotAConsoleIsRefusedBeforeAnythingIsRead) {
 }
 
 // Alone on its console, as when Explorer starts it (and as `wine relevel.exe` runs), it
-// keeps the window open after the run: the final screen stays, the prompt below it, until
-// a key; then the run ends with its status and the screen as the run left it.
-TEST_F(RelevelWindows, AloneOnItsConsoleItKeepsTheWindowUntilAKey) {
+// keeps the window open after the run until a key, with the prompt on the first row below
+// the final screen and the line after the run, over neither. A window of 25 rows has no
+// such row: it moves down a row while the prompt waits, and back after the key. Then the
+// run ends with its status and the screen as the run left it, the line beside it.
+struct ClosePromptCase {
+    int rows, columns;
+    int line_row;    // where the line after the run stands
+    int prompt_row;  // where the prompt shows on the terminal while it waits
+    int shift;       // the rows the window moved down meanwhile
+};
+void PrintTo(const ClosePromptCase& c, std::ostream* os) { *os << c.columns << "x" << c.rows; }
+
+class RelevelClosePrompt : public RelevelWindows,
+                           public ::testing::WithParamInterface<ClosePromptCase> {};
+
+TEST_P(RelevelClosePrompt, KeepsTheWindowUntilAKeyBelowTheScreenAndTheLine) {
+    const ClosePromptCase& c = GetParam();
     fs::path bbs = make_sample({"--users", "3"});
-    auto t = start(bbs);
+    capture_stderr = false;
+    RunOptions o;
+    o.rows = c.rows;
+    o.columns = c.columns;
+    auto t = start(bbs, o);
     ASSERT_TRUE(t->wait_for_text(10, old_prompt, 20)) << t->dump();
     t->type("\r");
     const std::string refusal = "No level specified -- nothing done.";
     ASSERT_TRUE(t->wait_for_text(12, refusal)) << t->dump();
     t->type(" ");
-    ASSERT_TRUE(t->wait_for_text(24, close_prompt, 1)) << t->dump();
+    ASSERT_TRUE(t->wait_for_text(c.prompt_row, close_prompt, 1)) << t->dump();
     EXPECT_FALSE(t->exited()) << "it waits for the key";
-    EXPECT_EQ(t->row_text(12, centre_column(refusal), centre_column(refusal) + 34), refusal);
-    EXPECT_EQ(t->row_text(25, 1, 1), "╚");
+    const std::string line = "relevel: nothing changed: " + refusal;
+    EXPECT_EQ(t->row_text(c.line_row - c.shift, 1, static_cast<int>(line.size())), line)
+        << t->dump();
+    EXPECT_EQ(t->row_text(25 - c.shift, 1, 1), "╚") << t->dump();
+    if (c.shift == 0) {
+        EXPECT_EQ(t->row_text(1, 1, 1), "╔") << t->dump();
+    }
     t->type("x");
     expect_exit(*t, 1);
     EXPECT_EQ(t->dump().find(close_prompt), std::string::npos) << t->dump();
-    EXPECT_EQ(t->row_text(24, 1, 1), "║") << "the cells under the prompt are put back";
-    EXPECT_EQ(t->cursor_row(), 24);
+    EXPECT_EQ(t->row_text(1, 1, 79), "╔" + repeat("═", 77) + "╗") << t->dump();
+    EXPECT_EQ(t->row_text(12, centre_column(refusal), centre_column(refusal) + 34), refusal);
+    EXPECT_EQ(t->row_text(25, 1, 79), "╚" + repeat("═", 77) + "╝") << t->dump();
+    EXPECT_EQ(t->row_text(c.line_row, 1, static_cast<int>(line.size())), line) << t->dump();
+    EXPECT_EQ(t->cursor_row(), c.line_row + 1);
     EXPECT_EQ(t->cursor_column(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, RelevelClosePrompt,
+                         ::testing::Values(ClosePromptCase{25, 80, 24, 25, 1},
+                                           ClosePromptCase{26, 80, 24, 26, 0},
+                                           ClosePromptCase{30, 120, 26, 27, 0}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.columns) + "x" +
+                                    std::to_string(info.param.rows);
+                         });
 
 // Started from a command interpreter that shares its console (cmd /c), it ends with the
 // run: the window is the interpreter's, and stays.
