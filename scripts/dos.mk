@@ -33,6 +33,8 @@ CORE = src/screen/colour.cpp src/screen/frame.cpp src/screen/wait.cpp \
   src/driver/conversion.cpp src/driver/file_checks.cpp src/driver/main_sequence.cpp \
   src/driver/rename_dialogue.cpp \
   src/line_editing/line_editor.cpp
+# The command line of the hosted builds, over the DOS host's arguments and standard streams.
+LAUNCH = src/launch/command_line.cpp src/terminal_screen/cp437.cpp src/doshost/dos_host_io.cpp
 HOST = src/doshost/bios_hardware.cpp src/doshost/break_signals.cpp src/doshost/dos_clock.cpp \
   src/doshost/int21_dos.cpp src/doshost/interrupt_hooks.cpp src/doshost/jump_ends.cpp \
   src/doshost/speaker_tones.cpp src/doshost/video_console.cpp
@@ -44,7 +46,7 @@ RUNTIME = src/dos_runtime/cxx_support.cpp src/dos_runtime/heap.cpp src/dos_runti
   src/dos_runtime/noted.cpp src/dos_runtime/vectors.cpp
 LINK_SCRIPT = src/dos_runtime/relevel.ld
 
-OBJECTS = $(OUT)/obj/start.o $(patsubst src/%.cpp,$(OUT)/obj/%.o,$(CORE) $(HOST) $(RUNTIME))
+OBJECTS = $(OUT)/obj/start.o $(patsubst src/%.cpp,$(OUT)/obj/%.o,$(CORE) $(LAUNCH) $(HOST) $(RUNTIME))
 RELEVEL_OBJECTS = $(OBJECTS) $(patsubst src/%.cpp,$(OUT)/obj/%.o,$(RELEVEL_MAIN))
 WCLEVELS_OBJECTS = $(OBJECTS) \
   $(patsubst %.cpp,$(OUT)/obj/%.o,$(patsubst src/%,%,$(WCLEVELS_SOURCES)))

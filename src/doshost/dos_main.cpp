@@ -1,9 +1,10 @@
 // The DOS program: the run of relevel on the machine itself. start.S has checked the
-// CPU, kept the memory the program needs and given back the rest; here the interrupt
-// vectors are taken over for the run, the main sequence runs under the error trap, and
-// the vectors are put back before the errorlevel goes to DOS. The run is as on the
-// hosted builds, without the line after it: DOS resolves the names itself and the
-// screen tells all.
+// CPU, kept the memory the program needs and given back the rest; here the command line
+// is read with the hosted builds' conventions (launch/command_line.h, and DOS's own /?),
+// then the interrupt vectors are taken over for the run, the main sequence runs under the
+// error trap, and the vectors are put back before the errorlevel goes to DOS. The run is
+// as on the hosted builds, without the line after it: DOS resolves the names itself and
+// the screen tells all.
 #include "dos_runtime/dos_runtime.h"
 #include "doshost/bios_hardware.h"
 #include "doshost/break_signals.h"
@@ -15,10 +16,38 @@
 #include "driver/main_sequence.h"
 #include "driver/run_state.h"
 #include "errors/error_trap.h"
+#include "launch/command_line.h"
+#include "launch/host_start.h"
 
 namespace relevel::dos {
 
 namespace {
+
+// What the DOS program does, within the 23 rows a DOS screen shows above the prompt.
+constexpr const char* help_text =
+    "usage: relevel [/? | -h | --help | -V | --version]\n"
+    "\n"
+    "Renames a security level throughout the user database ALLUSERS.DAT of a\n"
+    "Wildcat! 3.x BBS. Rename the level with MAKEWILD first; relevel then asks for\n"
+    "the old and the new level name and rewrites the level of every active user\n"
+    "record that still carries the old name. Run WCREPAIR afterwards.\n"
+    "\n"
+    "Stop the BBS and keep a copy of ALLUSERS.DAT, then run RELEVEL without\n"
+    "arguments from the BBS main directory, where MAKEWILD.DAT and SECLEVEL.DAT lie.\n"
+    "DOS finds ALLUSERS.DAT in the directory MAKEWILD.DAT names: no setting is\n"
+    "needed or read. The answers may come from a file: RELEVEL <ANSWERS.TXT.\n"
+    "\n"
+    "Errorlevel:\n"
+    "  0    the conversion reached its summary\n"
+    "  1    ended before the conversion (refused answer, missing file, bad path)\n"
+    "  2    a file or run-time error was reported, or a bad argument\n"
+    "  130  ended by Ctrl-C or Ctrl-Break\n"
+    "\n"
+    "Options:\n"
+    "  /?, -h, --help  show this text\n"
+    "  -V, --version   show the version and the licence\n"
+    "\n"
+    "See README.TXT beside RELEVEL.EXE for more.\n";
 
 // The DOS host's objects of a run, built in the order they depend on each other.
 struct DosPlatform {
@@ -38,6 +67,9 @@ struct DosPlatform {
 
 extern "C" int dos_main() {
     using namespace relevel;
+    if (auto status = handle_no_argument_command_line("relevel", program_arguments(0, nullptr),
+                                                      dos::help_text))
+        return *status;
     dos::hook_vectors();
     // On the heap: the data segment's stack is kept small.
     auto* host = new dos::DosPlatform;

@@ -23,8 +23,9 @@ std::string version_text(std::string_view program) {
     std::string text(program);
     text += " " RELEVEL_VERSION "\n"
             "Copyright (c) 2026 the relevel developers\n"
-            "MIT License: see the file LICENSE, or /usr/share/doc/relevel/copyright where\n"
-            "relevel was installed from its Debian package. There is NO WARRANTY.\n";
+            "MIT License: see the file LICENSE (LICENSE.TXT beside the DOS programs), or\n"
+            "/usr/share/doc/relevel/copyright where relevel was installed from its Debian\n"
+            "package. There is NO WARRANTY.\n";
     return text;
 }
 

@@ -118,6 +118,23 @@ std::optional<uint8_t> utf8_to_cp437(std::string_view sequence) {
     return unicode_to_cp437(*ch);
 }
 
+std::string utf8_text_to_cp437(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<uint8_t>(utf8[i]);
+        if (lead < 0x80) {
+            out += utf8[i++];
+            continue;
+        }
+        const int length = utf8_sequence_length(lead);
+        const std::size_t taken = length > 0 ? static_cast<std::size_t>(length) : 1;
+        const std::optional<uint8_t> ch = utf8_to_cp437(utf8.substr(i, taken));
+        out += ch ? static_cast<char>(*ch) : '?';
+        i += taken;
+    }
+    return out;
+}
+
 std::string cp437_text_to_utf8(std::string_view bytes) {
     std::string out;
     for (char b : bytes) out += cp437_to_utf8(static_cast<uint8_t>(b));

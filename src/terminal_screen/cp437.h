@@ -30,6 +30,11 @@ int utf8_sequence_length(uint8_t lead);
 // byte; none when the sequence is malformed or the character has no CP437 form.
 std::optional<uint8_t> utf8_to_cp437(std::string_view sequence);
 
+// A UTF-8 text as CP437 bytes, for a DOS screen or file: ASCII (line ends included) as it
+// is, every other character as its CP437 byte, or '?' where CP437 has none or the UTF-8 is
+// malformed.
+std::string utf8_text_to_cp437(std::string_view utf8);
+
 // The UTF-8 glyphs of a CP437 text, byte by byte: control bytes become their glyphs and
 // cannot act on a terminal.
 std::string cp437_text_to_utf8(std::string_view bytes);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -399,6 +400,114 @@ TEST(DosWclevels, ListsWhatTheLinuxBuildLists) {
     }
     const Bytes census = fakes::read_file(drive / "CENSUS.TXT");
     EXPECT_EQ(std::string(census.begin(), census.end()), expected);
+}
+
+// The command line of RELEVEL.EXE and WCLEVELS.EXE, read as the hosted builds read
+// theirs, before anything is read or drawn: the help (for DOS's own /? too) and the version
+// on standard output with errorlevel 0; any other argument named on standard error (the
+// screen: COMMAND.COM cannot redirect it) with a pointer to --help and errorlevel 2, in
+// the Linux build's words. The help is the DOS program's own: it fits the 23 rows above
+// the prompt and names no RELEVEL_DRIVE_ setting, which DOS has no use for.
+TEST(DosCommandLine, TakesTheHostedBuildsConventions) {
+    enum class Kind { help, version, usage };
+    struct Case {
+        const char* program;
+        std::string args;  // CP437 bytes, as typed
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"RELEVEL", "--help", Kind::help},      {"RELEVEL", "-h", Kind::help},
+        {"RELEVEL", "/?", Kind::help},          {"RELEVEL", "--help x", Kind::help},
+        {"RELEVEL", "--version", Kind::version}, {"RELEVEL", "-V", Kind::version},
+        {"RELEVEL", "--bogus", Kind::usage},    {"RELEVEL", "extra", Kind::usage},
+        {"RELEVEL", "\x82t\x82", Kind::usage},  {"RELEVEL", "--help=x", Kind::usage},
+        {"WCLEVELS", "/?", Kind::help},         {"WCLEVELS", "-V", Kind::version},
+        {"WCLEVELS", "-x", Kind::usage},
+    };
+    TempDir tmp;
+    const fs::path drive = tmp.path() / "C";
+    fs::create_directories(drive);
+    for (const char* program : {"RELEVEL.EXE", "WCLEVELS.EXE", "SCRDUMP.EXE"})
+        fs::copy_file(dos_dir / program, drive / program);
+    // Each case on a cleared screen, its standard output to OUTn.TXT, then the screen and
+    // the errorlevel (0, 2 or another) to SCRn.DMP.
+    std::string batch = "@echo off\r\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i);
+        const std::string dump = "C:\\SCRDUMP.EXE C:\\SCR" + n + ".DMP ";
+        batch += "cls\r\nC:\\" + std::string(cases[i].program) + ".EXE " + cases[i].args +
+                 " >C:\\OUT" + n + ".TXT\r\n"
+                 "if errorlevel 3 goto o" + n + "\r\nif errorlevel 2 goto t" + n +
+                 "\r\nif errorlevel 1 goto o" + n + "\r\n" + dump + "0\r\ngoto d" + n +
+                 "\r\n:t" + n + "\r\n" + dump + "2\r\ngoto d" + n + "\r\n:o" + n + "\r\n" +
+                 dump + "other\r\n:d" + n + "\r\n";
+    }
+    const ToolResult r = run_dosbox(tmp.path() / "home", drive, batch, "svga_s3", "max", false);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+    std::map<std::string, std::string> help_of;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.program) + " " + cp437_text_to_utf8(c.args));
+        const Bytes out_bytes = fakes::read_file(drive / ("OUT" + std::to_string(i) + ".TXT"));
+        const std::string out(out_bytes.begin(), out_bytes.end());
+        const Bytes dump = fakes::read_file(drive / ("SCR" + std::to_string(i) + ".DMP"));
+        ASSERT_GE(dump.size(), 4000u + 3 + 16) << "no screen dump";
+        std::vector<std::string> rows;
+        for (int row = 0; row < 25; ++row) {
+            std::string text;
+            for (int column = 0; column < 80; ++column)
+                text += static_cast<char>(dump[2 * (row * 80 + column)]);
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            rows.push_back(text);
+        }
+        const std::string errorlevel(dump.begin() + 4019, dump.end());
+        // The Linux build on the same arguments, in UTF-8, its lines ended with CR LF.
+        std::vector<std::string> args;
+        std::istringstream words(cp437_text_to_utf8(c.args));
+        for (std::string w; words >> w;) args.push_back(w == "/?" ? "--help" : w);
+        const fs::path linux_program = std::string(c.program) == "RELEVEL" ? relevel_binary
+                                                                           : wclevels_binary;
+        const ToolResult linux_run = run_tool(linux_program, args, {}, {}, {"LC_ALL=C.UTF-8"});
+        auto crlf = [](const std::string& text) {
+            std::string dos;
+            for (char ch : text) dos += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+            return dos;
+        };
+        switch (c.kind) {
+            case Kind::help: {
+                EXPECT_EQ(errorlevel, "0");
+                const std::string name = std::string(c.program) == "RELEVEL" ? "relevel" : "wclevels";
+                EXPECT_EQ(out.rfind("usage: " + name + " [/? | -h | --help | -V | --version]\r\n", 0), 0u) << out;
+                EXPECT_EQ(out.find("RELEVEL_DRIVE_"), std::string::npos) << out;
+                std::istringstream lines(out);
+                int count = 0;
+                for (std::string line; std::getline(lines, line); ++count)
+                    EXPECT_LE(line.size(), 80u) << line;  // 79 columns and the CR
+                EXPECT_LE(count, 23);
+                if (help_of.count(c.program) != 0) {
+                    EXPECT_EQ(out, help_of[c.program]) << "every spelling gives the same help";
+                }
+                help_of[c.program] = out;
+                EXPECT_EQ(rows[0], "") << "nothing on standard error";
+                break;
+            }
+            case Kind::version:
+                EXPECT_EQ(errorlevel, "0");
+                EXPECT_EQ(out, crlf(linux_run.out));
+                break;
+            case Kind::usage: {
+                EXPECT_EQ(errorlevel, "2");
+                EXPECT_EQ(linux_run.status, 2);
+                EXPECT_EQ(out, "") << "the error goes to standard error";
+                std::string screen;
+                for (const std::string& row : rows)
+                    if (!row.empty()) screen += row + "\n";
+                EXPECT_EQ(screen, utf8_text_to_cp437(linux_run.err));
+                break;
+            }
+        }
+    }
 }
 
 void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name; }

@@ -77,6 +77,16 @@ TEST(Cp437, TypedCharactersWithoutACp437FormGiveNone) {
     EXPECT_EQ(utf8_to_cp437("\xe2\x98\xba"), std::optional<uint8_t>(1));  // the glyph of 1
 }
 
+// A text for a DOS screen or file: every CP437 glyph back to its byte, line ends as they
+// are, and a '?' for a character CP437 lacks or a sequence that is no UTF-8.
+TEST(Cp437, AUtf8TextGoesBackToItsBytes) {
+    std::string every;
+    for (int b = 32; b < 256; ++b) every += static_cast<char>(b);
+    EXPECT_EQ(utf8_text_to_cp437(cp437_text_to_utf8(every)), every);
+    EXPECT_EQ(utf8_text_to_cp437("M\xc3\x96NCHEN\n"), "M\x99NCHEN\n");
+    EXPECT_EQ(utf8_text_to_cp437("1 \xe2\x82\xac, \xff and \xc3"), "1 ?, ? and ?");
+}
+
 TEST(Cp437, MalformedUtf8GivesNone) {
     for (std::string s : {"\xc0\x80", "\xc1\xbf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xc3",
                           "\xc3" "A", "\xe2\x82", "\x80", "\xff", "\xc3\xa9\xa9", ""}) {

@@ -119,7 +119,9 @@ public:
     KeyWhenPrompted(const ConsoleRig& rig, SHORT x, SHORT y)
         : thread_([&rig, x, y, this] {
               const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-              while (rig.text(y, x, static_cast<SHORT>(x + prompt.size() - 1)) != prompt) {
+              // (A row beyond the buffer is not read: the buffer may be yet to grow to it.)
+              while (rig.info().dwSize.Y <= y ||
+                     rig.text(y, x, static_cast<SHORT>(x + prompt.size() - 1)) != prompt) {
                   if (std::chrono::steady_clock::now() > deadline) return;
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
               }

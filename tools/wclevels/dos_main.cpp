@@ -1,9 +1,10 @@
 // WCLEVELS.EXE: the census of wclevels (census.h) as a DOS program, built as RELEVEL.EXE
-// is. DOS resolves the names itself: the user file is shown by its DOS name, and no name
-// has rivals. The census goes to standard output, a failure to standard error, with CR LF
-// line ends; the errorlevel is the hosted program's exit status. The interrupt vectors
-// are taken over as relevel takes them (a divide error and a device error end the census
-// as run-time errors; a Ctrl-C is not taken) and put back at the end.
+// is, with the command line of the hosted builds (launch/command_line.h, and DOS's own
+// /?). DOS resolves the names itself: the user file is shown by its DOS name, and no name
+// has rivals. The census goes to standard output, a failure to standard error, in code
+// page 437 with CR LF line ends; the errorlevel is the hosted program's exit status. The
+// interrupt vectors are taken over as relevel takes them (a divide error and a device
+// error end the census as run-time errors; a Ctrl-C is not taken) and put back at the end.
 #include <string>
 #include <string_view>
 
@@ -13,48 +14,59 @@
 #include "doshost/int21_dos.h"
 #include "doshost/interrupt_hooks.h"
 #include "driver/run_state.h"
+#include "launch/command_line.h"
+#include "launch/host_start.h"
 #include "offscreen.h"
+#include "terminal_screen/cp437.h"
 #include "terminal_screen/emulated_pc.h"
 
 namespace relevel::census {
 
 namespace {
 
+// What WCLEVELS.EXE does, within the 23 rows a DOS screen shows above the prompt.
+constexpr const char* help_text =
+    "usage: wclevels [/? | -h | --help | -V | --version]\n"
+    "\n"
+    "Lists the security levels of a Wildcat! 3.x BBS: every level defined in\n"
+    "SECLEVEL.DAT with the number of active users that carry it, and every level\n"
+    "that active users in ALLUSERS.DAT still carry but SECLEVEL.DAT no longer\n"
+    "defines; those need a rename with RELEVEL. It writes nothing.\n"
+    "\n"
+    "Run it without arguments from the BBS main directory, like RELEVEL: DOS finds\n"
+    "the user file in the directory MAKEWILD.DAT names. WCLEVELS >LEVELS.TXT keeps\n"
+    "the list.\n"
+    "\n"
+    "Errorlevel:\n"
+    "  0  all three files were read\n"
+    "  1  a file is missing, MAKEWILD.DAT names no usable user-file directory, or\n"
+    "     the user file cannot be read to its end (records too short)\n"
+    "  2  a file could not be read, a bad argument, or the output could not be\n"
+    "     written\n"
+    "\n"
+    "Options:\n"
+    "  /?, -h, --help  show this text\n"
+    "  -V, --version   show the version and the licence\n"
+    "\n"
+    "See README.TXT beside WCLEVELS.EXE for more.\n";
+
 class DosCensus final : public CensusHost {
 public:
-    std::string shown(std::string_view cp437) const override { return std::string(cp437); }
+    std::string shown(std::string_view cp437) const override { return cp437_text_to_utf8(cp437); }
     std::string not_found_where(std::string_view) const override { return {}; }
     std::string rivals(const std::string&, std::string_view) const override { return {}; }
     std::string missing(const std::string&, std::string not_found) const override {
         return not_found;
     }
     std::string user_file(std::string_view dos_name) const override {
-        return std::string(dos_name);
+        return cp437_text_to_utf8(dos_name);
     }
     // DOS names no more than the file and its ECode.
     std::string unreadable(const RunState& state) const override {
-        return "cannot read " + state.error_context + " (ECode " + std::to_string(state.ecode) +
-               ")";
+        return "cannot read " + cp437_text_to_utf8(state.error_context) + " (ECode " +
+               std::to_string(state.ecode) + ")";
     }
 };
-
-// Writes text to a DOS handle, each "\n" as CR LF.
-void write_text(uint16_t handle, std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    dos::Registers r;
-    r.ax = 0x4000;
-    r.bx = handle;
-    r.cx = static_cast<uint16_t>(out.size());
-    r.dx = dos::offset_of(out.data());
-    dos::interrupt<0x21>(r);
-}
-
-constexpr uint16_t standard_output = 1;
-constexpr uint16_t standard_error = 2;
 
 }  // namespace
 
@@ -63,6 +75,9 @@ constexpr uint16_t standard_error = 2;
 extern "C" int dos_main() {
     using namespace relevel;
     using namespace relevel::census;
+    if (auto status = handle_no_argument_command_line("wclevels", program_arguments(0, nullptr),
+                                                      help_text))
+        return *status;
     dos::hook_vectors();
     // On the heap: the data segment's stack is kept small.
     auto* console = new OffscreenConsole;
@@ -77,9 +92,8 @@ extern "C" int dos_main() {
     const CensusEnd end = take_census(*state, host, *census);
     dos::restore_hooked_vectors();
     if (end.status != 0) {
-        write_text(standard_error, "wclevels: " + end.message + "\n");
+        write_stderr("wclevels: " + end.message + "\n");
         return end.status;
     }
-    write_text(standard_output, format_census(*census, host));
-    return 0;
+    return write_stdout("wclevels", format_census(*census, host));
 }
