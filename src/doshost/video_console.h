@@ -36,6 +36,7 @@ public:
     std::string read_line() override;
     // What kept the last line from being the answer as sent, as the line editor tells it.
     LineFault line_fault() const override { return editor_.fault(); }
+    std::vector<std::size_t> untaken_places() const override { return editor_.untaken_places(); }
     bool key_pressed() override;
     // A beep through the BIOS teletype (BEL), which moves no cursor.
     void bell() override;

@@ -1,6 +1,9 @@
 // The old and the new level name, with their checks and refusals.
 #include "driver/rename_dialogue.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "driver/file_checks.h"
 #include "driver/run_state.h"
 #include "screen/colour.h"
@@ -26,6 +29,21 @@ void prompt(RunState& state, int row, std::string_view text) {
     state.platform.console.move_to(row, 20);
     set_colour(state.screen, 15, 0);
     state.platform.console.print(text);
+}
+
+// A typed line as the refusal of the characters it could not take shows it: a '?' where
+// each was.
+std::string with_untaken_shown(std::string_view typed, const std::vector<std::size_t>& places) {
+    std::string shown;
+    std::size_t from = 0;
+    for (std::size_t place : places) {
+        const std::size_t at = std::max(from, std::min(place, typed.size()));
+        shown.append(typed.substr(from, at - from));
+        shown += '?';
+        from = at;
+    }
+    shown.append(typed.substr(from));
+    return shown;
 }
 
 }  // namespace
@@ -63,7 +81,8 @@ void ask_old_level(RunState& state) {
     for (;;) {
         clear_rows(state.screen, 9, 22);
         prompt(state, 10, "Old security level to change: ");
-        state.old_level = read_level_name(state);
+        const std::string typed = state.platform.console.read_line();
+        state.old_level = normalise_level_name(typed);
         const std::string& name = state.old_level;
         const LineFault fault = state.platform.console.line_fault();
 
@@ -75,7 +94,9 @@ void ask_old_level(RunState& state) {
             continue;
         }
         if (fault == LineFault::unreadable) {
-            refuse_entry(state, 12, name + " << A CHARACTER COULD NOT BE TAKEN -- try again.");
+            const std::string shown = normalise_level_name(
+                with_untaken_shown(typed, state.platform.console.untaken_places()));
+            refuse_entry(state, 12, shown + " << A CHARACTER COULD NOT BE TAKEN -- try again.");
             continue;
         }
         if (find_level(state, name)) {

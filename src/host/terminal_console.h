@@ -51,6 +51,7 @@ public:
     // rest of it is dropped), and ends the line as it stands when it runs out.
     std::string read_line() override;
     LineFault line_fault() const override { return editor_.fault(); }
+    std::vector<std::size_t> untaken_places() const override { return editor_.untaken_places(); }
     // Takes one key: a byte, a typed character or a whole escape sequence.
     bool key_pressed() override;
     void bell() override;

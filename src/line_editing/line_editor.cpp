@@ -31,7 +31,7 @@ LineEditor::Result LineEditor::type(const Key& key) {
                 screen_.move_to_column(screen_.column() - 1);
             }
             // Back to where a refused character came: it is erased with what followed it.
-            if (refused_at_ && line_.size() <= *refused_at_) refused_at_.reset();
+            while (!untaken_.empty() && line_.size() <= untaken_.back()) untaken_.pop_back();
             return Result::editing;
         case Key::Kind::character:
             if (screen_.column() >= field_end_column) return Result::refused;
@@ -39,7 +39,7 @@ LineEditor::Result LineEditor::type(const Key& key) {
             screen_.put(std::string_view(line_).substr(line_.size() - 1));
             return Result::editing;
         case Key::Kind::unmapped:
-            if (!refused_at_ || line_.size() < *refused_at_) refused_at_ = line_.size();
+            untaken_.push_back(line_.size());
             return Result::refused;
         case Key::Kind::other:
             return Result::editing;
@@ -73,7 +73,7 @@ LineEditor::Result LineEditor::take_piped(const Key& key) {
 
 LineFault LineEditor::fault() const {
     if (too_long_) return LineFault::too_long;
-    if (refused_at_) return LineFault::unreadable;
+    if (!untaken_.empty()) return LineFault::unreadable;
     return LineFault::none;
 }
 

@@ -13,8 +13,8 @@
 // came.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "line_editing/line_echo.h"
 #include "platform/console.h"
@@ -50,7 +50,7 @@ public:
     void start() {
         line_.clear();
         too_long_ = false;
-        refused_at_.reset();
+        untaken_.clear();
     }
     // Applies a key typed at the keyboard.
     Result type(const Key& key);
@@ -67,6 +67,9 @@ public:
     static constexpr std::size_t longest_piped_line = 255;
     // What kept the line so far from being the answer as sent.
     LineFault fault() const;
+    // Where the characters CP437 lacks came in the line, as Console::untaken_places gives
+    // them: the length of the line at each.
+    const std::vector<std::size_t>& untaken_places() const { return untaken_; }
     // True when `key` is the LF of a CR LF whose CR ended the last line: it is part of that
     // Enter and no key of its own. Any key ends the chance of such an LF.
     bool completes_enter(const Key& key);
@@ -80,8 +83,9 @@ private:
     bool after_cr_ = false;   // the last line ended with a CR
     bool dropping_ = false;   // skipping the rest of an over-long piped line
     bool too_long_ = false;   // the piped line went on past the longest taken
-    // The earliest place in the line where a character was refused (the line length then).
-    std::optional<std::size_t> refused_at_;
+    // The places in the line where a character CP437 lacks was refused (the line length
+    // then), in order.
+    std::vector<std::size_t> untaken_;
 };
 
 }  // namespace relevel

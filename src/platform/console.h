@@ -1,8 +1,10 @@
 #pragma once
 // The text console: an 80x25 character screen with a cursor and a colour pair.
 // Rows and columns are 1-based. Every text is code page 437 bytes.
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace relevel {
 
@@ -43,6 +45,10 @@ public:
     // What kept the last line read from being the answer as sent; the line then gives what
     // was taken. A console that takes every line whole keeps the default.
     virtual LineFault line_fault() const { return LineFault::none; }
+    // Where the last line read held the characters it could not take (LineFault::
+    // unreadable): for each, in order, the number of characters of the line before it, so
+    // that a refusal can show it. None for a line taken whole, the default.
+    virtual std::vector<std::size_t> untaken_places() const { return {}; }
     // Takes one waiting key from the keyboard, if there is one; true when a key was taken.
     // Never waits. Raises SignalEnd when a terminating signal has arrived.
     virtual bool key_pressed() = 0;

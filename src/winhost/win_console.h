@@ -50,6 +50,7 @@ public:
     // Throws SignalEnd when a terminating signal arrives while it waits.
     std::string read_line() override;
     LineFault line_fault() const override { return editor_.fault(); }
+    std::vector<std::size_t> untaken_places() const override { return editor_.untaken_places(); }
     // Takes one key, if one was typed.
     bool key_pressed() override;
     void bell() override;

@@ -121,6 +121,7 @@ struct RefusalCase {
     int row;
     const char* refusal;
     std::vector<LineFault> faults = {};  // of the lines typed, in order
+    std::vector<std::size_t> untaken = {};  // where the first line held what was not taken
 };
 
 class DialogueRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -133,6 +134,7 @@ TEST_P(DialogueRefusal, ShownWithTonesThenAskedAgain) {
     run.add_bbs(spec);
     run.type(c.typed);
     run.console.faults.assign(c.faults.begin(), c.faults.end());
+    run.console.untaken.push_back(c.untaken);
     std::vector<std::string> row_at_tone;
     run.tones.on_play = [&](int) { row_at_tone.push_back(run.text_on(c.row)); };
 
@@ -160,12 +162,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "DONOR << TOO LONG - Maximum is 10 characters.", {LineFault::too_long}},
         RefusalCase{"OldCutToSpacesIsTooLong", {"      ", ""}, 12,
                     "<< TOO LONG - Maximum is 10 characters.", {LineFault::too_long}},
-        // A character the console could not take: never the name without it.
+        // A character the console could not take: never the name without it, and a '?'
+        // shows where each was.
         RefusalCase{"OldWithACharacterNotTaken", {"dnor", ""}, 12,
-                    "DNOR << A CHARACTER COULD NOT BE TAKEN -- try again.",
-                    {LineFault::unreadable}},
-        RefusalCase{"OldOfACharacterNotTaken", {"", ""}, 12,
-                    "<< A CHARACTER COULD NOT BE TAKEN -- try again.", {LineFault::unreadable}}),
+                    "D?NOR << A CHARACTER COULD NOT BE TAKEN -- try again.",
+                    {LineFault::unreadable}, {1}},
+        RefusalCase{"OldWithCharactersNotTakenAmongSpaces", {"  dnor ", ""}, 12,
+                    "D?N?OR << A CHARACTER COULD NOT BE TAKEN -- try again.",
+                    {LineFault::unreadable}, {3, 4}},
+        RefusalCase{"OldOfCharactersNotTaken", {"", ""}, 12,
+                    "?? << A CHARACTER COULD NOT BE TAKEN -- try again.", {LineFault::unreadable},
+                    {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dialogue, PromptsInBrightWhiteAndTheOldAnswerStaysWhileTheNewIsAsked) {

@@ -293,10 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {answer(old_asked, "DONOR\r"), answer(new_asked, "\r"),
                       {14, "No level specified -- nothing done.", -1, " "}}},
         // A character CP437 lacks rings the bell and is not echoed; the answer is not
-        // DONOR, which the users carry, but refused.
+        // DONOR, which the users carry, but refused, with a '?' where the character was.
         ScriptCase{"CharacterNotTakenInOldIsAskedAgain",
                      {answer(old_asked, "DON\xe2\x82\xacOR\r"),
-                      {12, "DONOR << A CHARACTER COULD NOT BE TAKEN -- try again.", -1, " "},
+                      {12, "DON?OR << A CHARACTER COULD NOT BE TAKEN -- try again.", -1, " "},
                       {12, "", 0, ""},
                       answer(old_asked, "\r"),
                       {12, "No level specified -- nothing done.", -1, " "}}}),

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "terminal_screen/offscreen_console.h"
 #include "platform/signals.h"
@@ -22,6 +23,11 @@ public:
             fault = faults.front();
             faults.pop_front();
         }
+        places.clear();
+        if (!untaken.empty()) {
+            places = untaken.front();
+            untaken.pop_front();
+        }
         if (lines.empty()) return {};
         std::string line = lines.front();
         lines.pop_front();
@@ -34,6 +40,7 @@ public:
         return echoed;
     }
     LineFault line_fault() const override { return fault; }
+    std::vector<std::size_t> untaken_places() const override { return places; }
     bool key_pressed() override {
         ++key_checks;
         if (on_key_check) on_key_check();
@@ -51,6 +58,9 @@ public:
     std::deque<std::string> lines;  // lines the operator types, in order
     std::deque<LineFault> faults;   // the fault of each line read, in order; then none
     LineFault fault = LineFault::none;  // of the last line read
+    // The untaken places of each line read, in order; then none.
+    std::deque<std::vector<std::size_t>> untaken;
+    std::vector<std::size_t> places;  // of the last line read
     int keys = 0;                   // keys waiting in the keyboard buffer
     int key_checks = 0;
     int bells = 0;

@@ -129,6 +129,30 @@ TEST(LineEditor, WhatEachKeyDoesToTheLineAndItsEcho) {
     }
 }
 
+// Where each character that could not be taken came, as the refusal shows it: the length
+// of the line then; Backspace takes those back with what followed them.
+TEST(LineEditor, NotesWhereEachCharacterNotTakenCame) {
+    struct Case {
+        std::string typed;
+        bool piped;
+        std::vector<std::size_t> places;
+    };
+    for (const Case& c : {Case{"a~b~~c", false, {1, 2, 2}}, Case{"~ab", false, {0}},
+                          Case{"ab~cd\x7f", false, {2}}, Case{"a~b~c\x7f", false, {1}},
+                          Case{"ab~c\x7f", false, {}}, Case{"do^n~or", true, {2, 3}},
+                          Case{"abc", false, {}}}) {
+        SCOPED_TRACE(c.typed);
+        ShadowScreen screen;
+        LineEditor editor(screen);
+        editor.start();
+        for (const Key& key : keys(c.typed)) c.piped ? editor.take_piped(key) : editor.type(key);
+        EXPECT_EQ(editor.untaken_places(), c.places);
+        EXPECT_EQ(editor.fault(), c.places.empty() ? LineFault::none : LineFault::unreadable);
+        editor.start();
+        EXPECT_TRUE(editor.untaken_places().empty()) << "a new line starts without";
+    }
+}
+
 TEST(LineEditor, TheEchoNeverReachesTheFrame) {
     ShadowScreen screen;
     screen.move_to(10, 1);
