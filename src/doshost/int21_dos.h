@@ -33,6 +33,7 @@ public:
         return false;
     }
     bool file_has_other_names(std::string_view) override { return false; }
+    bool drive_is_set(char) override { return false; }
 
 private:
     // Clears the noted device error before a service.

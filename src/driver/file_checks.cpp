@@ -27,11 +27,14 @@ namespace {
 }
 
 // The refusal of a user file found in more than one place; drive names the setting that
-// settles it (0: none does).
-std::string rivals_message(char drive) {
+// settles it (0: none does). A setting already made leads to one of the files and the
+// current folder to another (a practice copy run with the live drive's setting): it is
+// to be checked.
+std::string rivals_message(RunState& state, char drive) {
     std::string text = "ALLUSERS.DAT is found in more than one place -- ";
     if (drive == 0) return text + "nothing done.";
-    return text + "set RELEVEL_DRIVE_" + drive + ".";
+    const char* act = state.platform.dos.drive_is_set(drive) ? "check" : "set";
+    return text + act + " RELEVEL_DRIVE_" + drive + ".";
 }
 
 }  // namespace
@@ -71,7 +74,7 @@ void file_checks(RunState& state) {
     const std::string user_file = state.bbs_config.user_file_path + '\0';
     char drive = 0;
     if (name_has_rivals(state.files, user_file, drive))
-        exit_with_message(state, 22, rivals_message(drive));
+        exit_with_message(state, 22, rivals_message(state, drive));
     if (!present)
         exit_with_message(state, 22, "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info.");
     // A change to a file with another name changes that one too: a backup made with ln.

@@ -132,6 +132,11 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
             return text +
                    "; nothing changed -- DOS cannot tell their names apart; move all but one away";
         const char drive = notes.rivals_drive;
+        // A setting made already leads to one of them, the current folder to another.
+        if (const std::optional<std::string> root = dos.names().drive_root(drive)) {
+            return text + "; nothing changed -- check RELEVEL_DRIVE_" + drive + ", which makes " +
+                   folder_path(dos, *root) + " drive " + drive + ":";
+        }
         return text + "; nothing changed -- set RELEVEL_DRIVE_" + drive +
                " to the folder of drive " + drive + ": to say which";
     }

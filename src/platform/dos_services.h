@@ -101,6 +101,10 @@ public:
     // The host's query: true when the file name (NUL-terminated) leads to has other names
     // too (hard links), which share every change made to it; never fails.
     virtual bool file_has_other_names(std::string_view name) = 0;
+    // The host's query: true when a setting of the host's (RELEVEL_DRIVE_<letter>) maps
+    // drive (an upper-case letter) to a folder, rather than the folder being guessed; never
+    // fails.
+    virtual bool drive_is_set(char drive) = 0;
 };
 
 }  // namespace relevel

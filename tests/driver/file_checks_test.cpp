@@ -87,6 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
                  22, "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C.",
                  {"MAKEWILD.DAT", "SECLEVEL.DAT", user_file}, {"MAKEWILD.DAT", "SECLEVEL.DAT"},
                  "ERROR reading SECLEVEL.DAT"},
+        // The same with the drive's setting made already: it leads to one of the files, so
+        // it is the setting to check.
+        ExitCase{"AllusersInMoreThanOnePlaceWithTheDriveSet",
+                 [](DriverRun& r) {
+                     r.dos.rivals[user_file] = 'C';
+                     r.dos.set_drives.insert('C');
+                 },
+                 22, "ALLUSERS.DAT is found in more than one place -- check RELEVEL_DRIVE_C.",
+                 {"MAKEWILD.DAT", "SECLEVEL.DAT", user_file}, {"MAKEWILD.DAT", "SECLEVEL.DAT"},
+                 "ERROR reading SECLEVEL.DAT"},
         ExitCase{"AllusersUnderTwoSpellings", [](DriverRun& r) { r.dos.rivals[user_file] = 0; },
                  22, "ALLUSERS.DAT is found in more than one place -- nothing done.",
                  {"MAKEWILD.DAT", "SECLEVEL.DAT", user_file}, {"MAKEWILD.DAT", "SECLEVEL.DAT"},

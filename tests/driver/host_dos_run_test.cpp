@@ -126,6 +126,9 @@ fakes::Bytes converted(fakes::Bytes file) {
 // Layouts a sysop's folders take, where MAKEWILD.DAT's directory could mean more than one
 // user file or one that DOS's 8.3 names or letter cases hide: a guess with a rival is refused, changing no
 // copy; a drive setting then decides.
+const char* const guessed_rival = "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C.";
+const char* const set_rival = "ALLUSERS.DAT is found in more than one place -- check RELEVEL_DRIVE_C.";
+
 struct LayoutCase {
     const char* name;
     const char* user_dir;             // in MAKEWILD.DAT
@@ -165,14 +168,18 @@ TEST_P(WrongFileLayouts, RefuseARivalOrConvertTheFileNamed) {
         // The line after the run names every file the name could mean.
         for (const std::string& copy : c.copies)
             EXPECT_THAT(run.report(), ::testing::HasSubstr((tmp.path() / copy / "allusers.dat").string()));
+        // A setting made already is the one to check; the line names where it leads.
+        if (c.refusal == set_rival) {
+            EXPECT_THAT(run.report(), ::testing::HasSubstr("check RELEVEL_DRIVE_C, which makes " +
+                                                           (tmp.path() / c.drive_c).string() +
+                                                           " drive C:"));
+        }
     } else {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(run.report(), "relevel: " + (tmp.path() / c.copies[c.converted] / "allusers.dat").string() +
                                     ": 2 user records modified");
     }
 }
-
-const char* const guessed_rival = "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C.";
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, WrongFileLayouts,
@@ -189,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The stray is the name's trailing part below the current folder, and another file
         // than the setting leads to: as a practice copy of the drive run with its setting.
         LayoutCase{"DriveRootWithAStrayWithSetting", "C:\\", "c/WC30", {"c", "c/WC30"}, "c", -1,
-                   guessed_rival},
+                   set_rival},
         LayoutCase{"RelativeIsNoGuess", "DATA\\", "bbs", {"bbs/DATA", "bbs"}, nullptr, 0, nullptr},
         LayoutCase{"FolderDosCutTo83", "C:\\WILDCAT30\\", "c/WILDCAT3", {"c/WILDCAT3"}, nullptr, 0,
                    nullptr},

@@ -395,6 +395,10 @@ TEST_P(RelevelFiles, EndsWithItsMessageAndWritesNothing) {
 }
 
 const std::string rivals_refusal = "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C.";
+// The refusal when RELEVEL_DRIVE_C is set already and leads to another file than the
+// current folder does.
+const std::string set_drive_refusal =
+    "ALLUSERS.DAT is found in more than one place -- check RELEVEL_DRIVE_C.";
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RelevelFiles,
@@ -458,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
                      user_file_in_data(d);
                      copy_folder(d, d.parent_path() / "WC30-TRY");
                  },
-                 22, -1, rivals_refusal, "../WC30-TRY", "..",
+                 22, -1, set_drive_refusal, "../WC30-TRY", "..",
                  {"DATA/ALLUSERS.DAT", "../WC30-TRY/DATA/ALLUSERS.DAT"}},
         // The same with a BBS at the root of its drive, run in a copy of the drive.
         FileCase{"PracticeCopyOfARootBbsWithTheLiveDriveSet",
@@ -466,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                      name_user_dir(d, "C:\\");
                      copy_folder(d, d.parent_path() / "C-TRY");
                  },
-                 22, -1, rivals_refusal, "../C-TRY", ".", {"ALLUSERS.DAT", "../C-TRY/ALLUSERS.DAT"}},
+                 22, -1, set_drive_refusal, "../C-TRY", ".", {"ALLUSERS.DAT", "../C-TRY/ALLUSERS.DAT"}},
         // Letter-case twins of the files that decide which user file is meant, neither of
         // them the exact name: DOS could read either, so neither is read.
         FileCase{"TwinsOfMakewild",

@@ -378,6 +378,21 @@ TEST_F(Wclevels, ListsEveryFileARivalledNameCouldMean) {
     EXPECT_THAT(decided.out, HasSubstr("User file:  " + shown_path(bbs() / "ALLUSERS.DAT") + "\n"));
 }
 
+// A practice copy of the drive run with the live drive's setting: the setting leads to the
+// live file, the copy's folder to its own; the setting is the one to check.
+TEST_F(Wclevels, NamesTheSettingToCheckWhenItLeadsElsewhere) {
+    ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "10", bbs().string()}).status, 0);
+    const fs::path copy = tmp.path() / "C-TRY" / "WC30";
+    fs::create_directories(copy.parent_path());
+    fs::copy(bbs(), copy, fs::copy_options::recursive);
+    ToolResult r = run_program(wclevels_binary, {}, copy, {},
+                               {"RELEVEL_DRIVE_C=" + (tmp.path() / "C").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr(shown_path(copy / "ALLUSERS.DAT")));
+    EXPECT_THAT(r.err, HasSubstr("check RELEVEL_DRIVE_C, which makes " +
+                                 shown_path(tmp.path() / "C") + " drive C:"));
+}
+
 // Every way the census cannot be taken, with its status and message.
 struct CensusFailure {
     const char* name;

@@ -88,6 +88,7 @@ public:
     bool file_has_other_names(std::string_view name) override {
         return inner.file_has_other_names(name);
     }
+    bool drive_is_set(char drive) override { return inner.drive_is_set(drive); }
 
     DosServices& inner;
     DosFault fault;

@@ -235,6 +235,7 @@ public:
         log.push_back({"other_names", std::string(asciiz(name)), 0, 0, 0, {}});
         return hard_linked.count(key(name)) != 0;
     }
+    bool drive_is_set(char drive) override { return set_drives.count(drive) != 0; }
 
     // --- State, open to the tests -------------------------------------------------------
     struct OpenFile {
@@ -252,6 +253,7 @@ public:
     int close_all_calls = 0;
     std::map<std::string, char> rivals;  // by key(): names with rivals, and the drive to set
     std::set<std::string> hard_linked;   // by key(): files with other names (hard links)
+    std::set<char> set_drives;           // drives a host setting maps
     std::vector<DosCall> log;
     // Called at the start of every service with its name; may look at the state or throw.
     std::function<void(std::string_view)> before_call;

@@ -83,6 +83,10 @@ private:
                             char drive) const {
         std::string text = what + " could be any of these files:\n";
         for (const std::string& p : paths) text += "  " + dos_.shown_path(p) + "\n";
+        if (drive != 0 && dos_.names().drive_root(drive)) {
+            return text + "wclevels: check RELEVEL_DRIVE_" + drive + ", which makes " +
+                   dos_.shown_path(*dos_.names().drive_root(drive)) + " drive " + drive + ":";
+        }
         if (drive != 0)
             return text + "wclevels: set RELEVEL_DRIVE_" + drive + " to the folder of drive " +
                    drive + ": to say which";
