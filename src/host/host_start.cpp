@@ -58,6 +58,9 @@ int run_relevel_on_host_console() {
     {
         HostPlatform host;
         if (fit.requested) host.console.expect_replies(reply_wait);
+        // A signal that ends the process gives the terminal its size back too.
+        if (fit.requested && fit.size != fit.original)
+            host.signals.guard_size(1, fit.size, fit.original);
         RunState state(host.platform());
         status = run_with_error_trap(state, main_sequence);
         host.console.restore();

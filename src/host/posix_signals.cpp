@@ -1,6 +1,7 @@
 #include "host/posix_signals.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,12 @@ std::atomic<int> first_terminating{0};       // the first terminating signal not
 std::atomic<int> guarded_fd{-1};             // the terminal to put back, or -1
 termios guarded_settings{};                  // written only while guarded_fd is -1
 std::atomic<int> guarded_output{-1};         // where the attributes are reset, or -1
+std::atomic<int> guarded_size_fd{-1};        // the terminal to give its size back, or -1
+// Written only while guarded_size_fd is -1: the size it was given, and the control that
+// asks for the one it had.
+winsize guarded_given{};
+char guarded_size_control[32];
+std::size_t guarded_size_control_length = 0;
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -38,21 +45,33 @@ extern "C" void note_terminating(int signal) {
 
 extern "C" void note_console_event(int signal) { console_events.fetch_or(bit(signal)); }
 
-// Puts the terminal back, its attributes and its settings, then lets the signal end the
-// process as it would have: the default action, taken as soon as this handler returns,
-// so the status stays 128 + n. Runs on the alternate stack, so a stack overflow comes
-// here too; never waits: output that takes nothing now (Ctrl-S) keeps its attributes.
+// Writes bytes to fd when it takes them at once, never waiting; async-signal-safe.
+void write_if_taken(int fd, const char* bytes, std::size_t count) {
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0) {
+        [[maybe_unused]] const ssize_t n = write(fd, bytes, count);
+    }
+}
+
+// Puts the terminal back, its attributes, its settings and its size, then lets the signal
+// end the process as it would have: the default action, taken as soon as this handler
+// returns, so the status stays 128 + n. Runs on the alternate stack, so a stack overflow
+// comes here too; never waits: output that takes nothing now (Ctrl-S) keeps its
+// attributes and its size. Only system calls: poll, write, tcsetattr, ioctl.
 extern "C" void end_with_terminal_restored(int signal) {
     const int output = guarded_output.load();
     if (output >= 0) {
         static constexpr char reset[] = "\x1b[0m";
-        pollfd p{output, POLLOUT, 0};
-        if (poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0) {
-            [[maybe_unused]] const ssize_t n = write(output, reset, sizeof reset - 1);
-        }
+        write_if_taken(output, reset, sizeof reset - 1);
     }
     const int fd = guarded_fd.load();
     if (fd >= 0) tcsetattr(fd, TCSANOW, &guarded_settings);
+    const int size_fd = guarded_size_fd.load();
+    winsize now{};
+    if (size_fd >= 0 && ioctl(size_fd, TIOCGWINSZ, &now) == 0 &&
+        now.ws_row == guarded_given.ws_row && now.ws_col == guarded_given.ws_col) {
+        write_if_taken(size_fd, guarded_size_control, guarded_size_control_length);
+    }
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -107,6 +126,7 @@ PosixSignals::PosixSignals() {
 PosixSignals::~PosixSignals() {
     release_terminal();
     release_output();
+    release_size();
     for (int signal = 1; signal < NSIG; ++signal)
         if (installed_[signal]) sigaction(signal, &previous_[signal], nullptr);
     if (stack_installed_) sigaltstack(&previous_stack_, nullptr);
@@ -144,5 +164,18 @@ void PosixSignals::release_terminal() { guarded_fd.store(-1); }
 void PosixSignals::guard_output(int fd) { guarded_output.store(fd); }
 
 void PosixSignals::release_output() { guarded_output.store(-1); }
+
+void PosixSignals::guard_size(int fd, TerminalSize given, TerminalSize original) {
+    guarded_size_fd.store(-1);
+    const std::string control = size_control(original);
+    if (control.size() > sizeof guarded_size_control) return;
+    std::copy(control.begin(), control.end(), guarded_size_control);
+    guarded_size_control_length = control.size();
+    guarded_given.ws_row = static_cast<unsigned short>(given.rows);
+    guarded_given.ws_col = static_cast<unsigned short>(given.columns);
+    guarded_size_fd.store(fd);
+}
+
+void PosixSignals::release_size() { guarded_size_fd.store(-1); }
 
 }  // namespace relevel

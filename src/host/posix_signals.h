@@ -10,14 +10,16 @@
 //
 // Every other signal that would end the process (SIGALRM, SIGUSR1, SIGSEGV, SIGABRT, the
 // real-time signals, ...) still ends it, with the status that signal gives, but first
-// resets the attributes (colours) of the output the console has drawn on (guard_output)
-// and puts back the terminal settings it has guarded (guard_terminal). Those handlers run
-// on an alternate signal stack, so that a stack overflow (SIGSEGV) puts them back too.
+// resets the attributes (colours) of the output the console has drawn on (guard_output),
+// puts back the terminal settings it has guarded (guard_terminal) and asks a terminal that
+// was made to grow for its own size back (guard_size). Those handlers run on an alternate
+// signal stack, so that a stack overflow (SIGSEGV) puts them back too.
 #include <signal.h>
 #include <termios.h>
 
 #include <memory>
 
+#include "host/terminal_size.h"
 #include "platform/signals.h"
 
 namespace relevel {
@@ -27,7 +29,7 @@ public:
     // Installs the handlers; the destructor puts the previous ones back. A signal that is
     // ignored when the program starts (nohup, a shell without job control) stays ignored.
     PosixSignals();
-    ~PosixSignals() override;
+    ~PosixSignals() override;  // releases every guard
     PosixSignals(const PosixSignals&) = delete;
     PosixSignals& operator=(const PosixSignals&) = delete;
 
@@ -58,6 +60,13 @@ public:
     void guard_output(int fd);
     // Ends guard_output.
     void release_output();
+    // From now on a signal that ends the process first asks the terminal on fd for the
+    // size `original` (the window-size control), when it still has the size `given` that
+    // it was made to grow to (a window the user has resized since stays as it is), as the
+    // orderly end does (restore_terminal_size), and when fd takes the control at once.
+    void guard_size(int fd, TerminalSize given, TerminalSize original);
+    // Ends guard_size.
+    void release_size();
 
 private:
     bool ending_ = false;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/console.h"
 
@@ -17,9 +16,9 @@ bool big_enough(TerminalSize s) { return s.rows >= screen_rows && s.columns >= s
 
 // Sends the window-size control; false when the terminal took none of it.
 bool ask_for_size(int fd, TerminalSize s) {
-    char control[32];
-    int n = std::snprintf(control, sizeof control, "\x1b[8;%d;%dt", s.rows, s.columns);
-    const char* p = control;
+    const std::string control = size_control(s);
+    const char* p = control.data();
+    auto n = static_cast<int>(control.size());
     while (n > 0) {
         ssize_t written = ::write(fd, p, static_cast<size_t>(n));
         if (written < 0 && errno == EINTR) continue;
@@ -31,6 +30,10 @@ bool ask_for_size(int fd, TerminalSize s) {
 }
 
 }  // namespace
+
+std::string size_control(TerminalSize size) {
+    return "\x1b[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t";
+}
 
 TerminalSize terminal_size_of(int fd) {
     winsize size{};

@@ -20,6 +20,10 @@ struct TerminalFit {
 // The size of the terminal on fd; zero when fd is not one or does not know its size.
 TerminalSize terminal_size_of(int fd);
 
+// The window-size control that asks an xterm-compatible terminal for a size:
+// CSI 8;rows;columns t.
+std::string size_control(TerminalSize size);
+
 // When fd is a terminal smaller than 80x25, asks it for 80 columns by 25 rows (never fewer
 // than it has) with CSI 8;rows;columns t and waits up to `wait` for its size to reach
 // that; the result says whether it fits then.

@@ -120,6 +120,42 @@ TEST_F(PosixSignalsTest, ASignalThatEndsTheProcessPutsTheTerminalBackFirst) {
     close(master);
 }
 
+// A terminal that was made to grow to 80x25 is asked for its own size back by such a
+// signal too, as the orderly end asks, unless the user has resized it since.
+TEST_F(PosixSignalsTest, ASignalThatEndsTheProcessGivesTheTerminalItsSizeBack) {
+    struct Case {
+        unsigned short rows, columns;  // the terminal's size when the signal comes
+        std::string sent;
+    };
+    for (const Case& c : {Case{25, 80, "\x1b[8;24;80t"}, Case{40, 100, ""}}) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        int master = -1;
+        int slave = -1;
+        winsize size{c.rows, c.columns, 0, 0};
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PosixSignals child_signals;
+            child_signals.guard_size(slave, TerminalSize{25, 80}, TerminalSize{24, 80});
+            raise(SIGUSR1);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGUSR1);
+        std::string sent;
+        char buffer[256];
+        pollfd p{master, POLLIN, 0};
+        for (ssize_t n; poll(&p, 1, 0) == 1 && (n = read(master, buffer, sizeof buffer)) > 0;)
+            sent.append(buffer, static_cast<std::size_t>(n));
+        EXPECT_EQ(sent, c.sent);
+        close(slave);
+        close(master);
+    }
+}
+
 TEST_F(PosixSignalsTest, ABrokenPipeIsIgnoredWhileInstalledAndRestoredAfter) {
     struct sigaction before {};
     sigaction(SIGPIPE, nullptr, &before);
