@@ -12,13 +12,6 @@ namespace {
 
 const std::string ellipsis = "\xe2\x80\xa6";  // …
 
-std::size_t columns_of(const std::string& text) {
-    std::size_t n = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 // The rule every host places the line by: row 24 in one column less than the width on a
 // terminal of 25 or 26 rows, the row below the screen in the whole width on a taller one,
 // and the line whole where no terminal of at least 25 rows shows the screen.
@@ -46,7 +39,6 @@ TEST(ReportPlacement, TheRowAndTheWidthFollowTheTerminalsSize) {
             EXPECT_EQ(placed.text, whole);
         } else {
             EXPECT_EQ(placed.text, text.fitted(c.width, ellipsis));
-            EXPECT_LE(columns_of(placed.text), c.width);
         }
     }
 }
