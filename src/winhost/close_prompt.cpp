@@ -86,7 +86,8 @@ void press_any_key_to_close(HANDLE input, HANDLE output, HANDLE wake, bool below
     if (at.Y >= info.dwSize.Y && !grown) at = cursor;  // no row can be had: at the cursor
     const auto width = static_cast<SHORT>(
         std::min<int>(static_cast<int>(prompt.size()), info.dwSize.X - at.X));
-    const KeptCells under(output, SMALL_RECT{at.X, at.Y, static_cast<SHORT>(at.X + width - 1), at.Y});
+    const KeptCells under(output,
+                          SMALL_RECT{at.X, at.Y, static_cast<SHORT>(at.X + width - 1), at.Y});
     // Keys typed before the prompt shows do not answer it.
     FlushConsoleInputBuffer(input);
     // Written into the cells, in the console's own colours, so that it neither wraps nor

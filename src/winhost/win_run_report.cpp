@@ -1,7 +1,6 @@
 #include "winhost/win_run_report.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "launch/host_start.h"
@@ -33,7 +32,8 @@ bool write_placed_report(HANDLE output, const ReportText& report, std::string_vi
 // file, a pipe) it is written whole.
 void write_run_report(const RunState& state, const HostDos& dos, bool screen_shown) {
     const ReportText report = run_report_text(state, dos, console_event_words);
-    if (screen_shown && write_placed_report(GetStdHandle(STD_ERROR_HANDLE), report, "\u2026")) return;
+    if (screen_shown && write_placed_report(GetStdHandle(STD_ERROR_HANDLE), report, "\u2026"))
+        return;
     write_standard_error(report.whole() + "\n");
 }
 

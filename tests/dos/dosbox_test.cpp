@@ -477,8 +477,10 @@ TEST(DosCommandLine, TakesTheHostedBuildsConventions) {
         switch (c.kind) {
             case Kind::help: {
                 EXPECT_EQ(errorlevel, "0");
-                const std::string name = std::string(c.program) == "RELEVEL" ? "relevel" : "wclevels";
-                EXPECT_EQ(out.rfind("usage: " + name + " [/? | -h | --help | -V | --version]\r\n", 0), 0u) << out;
+                const std::string name =
+                    std::string(c.program) == "RELEVEL" ? "relevel" : "wclevels";
+                const std::string usage = "usage: " + name + " [/? | -h | --help | -V | --version]";
+                EXPECT_EQ(out.rfind(usage + "\r\n", 0), 0u) << out;
                 EXPECT_EQ(out.find("RELEVEL_DRIVE_"), std::string::npos) << out;
                 std::istringstream lines(out);
                 int count = 0;

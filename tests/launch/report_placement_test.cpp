@@ -29,7 +29,8 @@ TEST(ReportPlacement, TheRowAndTheWidthFollowTheTerminalsSize) {
     for (const Case& c : {Case{std::nullopt, 0, 0}, Case{TerminalSize{24, 80}, 0, 0},
                           Case{TerminalSize{25, 1}, 0, 0}, Case{TerminalSize{25, 80}, 24, 79},
                           Case{TerminalSize{26, 80}, 24, 79}, Case{TerminalSize{27, 80}, 26, 80},
-                          Case{TerminalSize{30, 120}, 26, 120}, Case{TerminalSize{25, 40}, 24, 39}}) {
+                          Case{TerminalSize{30, 120}, 26, 120},
+                          Case{TerminalSize{25, 40}, 24, 39}}) {
         SCOPED_TRACE(c.screen ? std::to_string(c.screen->columns) + "x" +
                                     std::to_string(c.screen->rows)
                               : std::string("no terminal"));

@@ -71,7 +71,8 @@ protected:
 TEST_F(WinRunReport, TheLineTakesItsRowOfTheWindowAndLeavesTheScreenWhole) {
     const std::string path = "C:\\Users\\sysop\\dos\\c\\WC30\\ALLUSERS.DAT";
     const ReportText text("relevel: " + marked_path(path, 3) + ": 48 user records modified");
-    const std::wstring whole = L"relevel: C:\\Users\\sysop\\dos\\c\\WC30\\ALLUSERS.DAT: 48 user records modified";
+    const std::wstring whole =
+        L"relevel: C:\\Users\\sysop\\dos\\c\\WC30\\ALLUSERS.DAT: 48 user records modified";
     ASSERT_EQ(whole.size(), 73u) << "short enough for every row";
     struct Case {
         Window window;
