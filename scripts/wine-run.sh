@@ -8,7 +8,8 @@
 # Windows console; what the console shows stays there, and the program's standard output
 # and error, redirected to files, are passed on afterwards. With --native PROGRAM is a
 # program of this machine (a test driver that starts Windows programs itself with plain
-# `wine`), run with the prefix ready and WINEPREFIX set. The exit status is the program's.
+# `wine`), run with the prefix ready and WINEPREFIX set. The exit status is the program's;
+# a program that fails having printed nothing is named and run once more.
 set -eu
 prefix=$1
 shift
@@ -40,12 +41,28 @@ if [ "$console" = native ]; then
     wineserver -k 2>/dev/null || true
     exec "$@"
 fi
-if [ "$console" = no ]; then
-    exec wine "$@" </dev/null
-fi
+# A test program always prints something. One that failed having printed nothing did not
+# get as far as its main (seen now and then on a loaded machine, within a few
+# milliseconds, killed or ended by Wine): it is named, with its status, and run once more.
+silent_failure() {
+    [ "$1" -ne 0 ] && [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || return 1
+    echo "wine-run.sh: $2 ended with status $1 and printed nothing" >&2
+}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if [ "$console" = no ]; then
+    for attempt in 1 2; do
+        status=0
+        wine "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
+        cat "$work/out"
+        cat "$work/err" >&2
+        if silent_failure "$status" "$1" && [ "$attempt" = 1 ]; then continue; fi
+        break
+    done
+    exit "$status"
+fi
+
 command="stty rows 25 cols 80 2>/dev/null; exec wine"
 for arg in "$@"; do
     command="$command '$(printf '%s' "$arg" | sed "s/'/'\\\\''/g")'"
@@ -53,15 +70,14 @@ done
 # script's input is a pipe that never ends: at the end of its input script would type
 # the terminal's end-of-file character, which the console would take as a key.
 mkfifo "$work/input"
-exec 3<>"$work/input"
-status=0
-script -qec "$command >'$work/out' 2>'$work/err'" /dev/null <&3 >/dev/null || status=$?
-exec 3>&-
-cat "$work/out"
-cat "$work/err" >&2
-# A program that failed without a word (killed, or ended by Wine before its main) is still
-# named, with its status.
-if [ "$status" -ne 0 ] && [ ! -s "$work/out" ] && [ ! -s "$work/err" ]; then
-  echo "wine-run.sh: $1 ended with status $status and printed nothing" >&2
-fi
+for attempt in 1 2; do
+    status=0
+    exec 3<>"$work/input"
+    script -qec "$command >'$work/out' 2>'$work/err'" /dev/null <&3 >/dev/null || status=$?
+    exec 3>&-
+    cat "$work/out"
+    cat "$work/err" >&2
+    if silent_failure "$status" "$1" && [ "$attempt" = 1 ]; then continue; fi
+    break
+done
 exit "$status"
