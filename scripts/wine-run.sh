@@ -41,43 +41,41 @@ if [ "$console" = native ]; then
     wineserver -k 2>/dev/null || true
     exec "$@"
 fi
-# A test program always prints something. One that failed having printed nothing did not
-# get as far as its main (seen now and then on a loaded machine, within a few
-# milliseconds, killed or ended by Wine): it is named, with its status, and run once more.
-silent_failure() {
-    [ "$1" -ne 0 ] && [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || return 1
-    echo "wine-run.sh: $2 ended with status $1 and printed nothing" >&2
+# Without a console: input /dev/null, output to $work/out and $work/err.
+run_plain() {
+    wine "$@" </dev/null >"$work/out" 2>"$work/err"
+}
+
+# In a console of 80x25: a pseudo-terminal where plain wine gives the program a real
+# Windows console; its standard output and error go to $work/out and $work/err. script's
+# input is a pipe that never ends: at the end of its input script would type the
+# terminal's end-of-file character, which the console would take as a key.
+run_in_console() {
+    command="stty rows 25 cols 80 2>/dev/null; exec wine"
+    for arg in "$@"; do
+        command="$command '$(printf '%s' "$arg" | sed "s/'/'\\\\''/g")'"
+    done
+    [ -p "$work/input" ] || mkfifo "$work/input"
+    exec 3<>"$work/input"
+    status=0
+    script -qec "$command >'$work/out' 2>'$work/err'" /dev/null <&3 >/dev/null || status=$?
+    exec 3>&-
+    return "$status"
 }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if [ "$console" = no ]; then
-    for attempt in 1 2; do
-        status=0
-        wine "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
-        cat "$work/out"
-        cat "$work/err" >&2
-        if silent_failure "$status" "$1" && [ "$attempt" = 1 ]; then continue; fi
-        break
-    done
-    exit "$status"
-fi
-
-command="stty rows 25 cols 80 2>/dev/null; exec wine"
-for arg in "$@"; do
-    command="$command '$(printf '%s' "$arg" | sed "s/'/'\\\\''/g")'"
-done
-# script's input is a pipe that never ends: at the end of its input script would type
-# the terminal's end-of-file character, which the console would take as a key.
-mkfifo "$work/input"
+run=run_plain
+[ "$console" = yes ] && run=run_in_console
+# A test program always prints something. One that failed having printed nothing did not
+# get as far as its main (seen now and then on a loaded machine, within a few
+# milliseconds, killed or ended by Wine): it is named, with its status, and run once more.
 for attempt in 1 2; do
     status=0
-    exec 3<>"$work/input"
-    script -qec "$command >'$work/out' 2>'$work/err'" /dev/null <&3 >/dev/null || status=$?
-    exec 3>&-
+    "$run" "$@" || status=$?
     cat "$work/out"
     cat "$work/err" >&2
-    if silent_failure "$status" "$1" && [ "$attempt" = 1 ]; then continue; fi
-    break
+    [ "$status" -ne 0 ] && [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || break
+    echo "wine-run.sh: $1 ended with status $status and printed nothing" >&2
 done
 exit "$status"
