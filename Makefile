@@ -14,7 +14,7 @@ BENCH_BUILD ?= build/bench
 APP_BUILD ?= build/app
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
-VERSION := $(shell sed -n 's/^project(relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # Seconds per fuzz target: FUZZ_SECONDS for `make fuzz`, FUZZ_SMOKE_SECONDS inside `make test`.
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
