@@ -16,6 +16,7 @@ sha256sum $names >SHA256SUMS
 echo "The downloads, in $dist/:"
 # shellcheck disable=SC2086
 wc -c $names SHA256SUMS | awk '$2 != "total" {
-  size = $1 >= 1000000 ? sprintf("%.1f MB", $1 / 1000000) :
-         $1 >= 1000 ? sprintf("%d KB", ($1 + 500) / 1000) : $1 " bytes"
+  if ($1 >= 1000000) size = sprintf("%.1f MB", $1 / 1000000)
+  else if ($1 >= 1000) size = sprintf("%d KB", ($1 + 500) / 1000)
+  else size = $1 " bytes"
   printf "  %-30s %9s\n", $2, size }'
