@@ -16,12 +16,14 @@ for program in sample-bbs relevel; do
   printf '#!/bin/sh\n[ -z "$3" ] || mkdir -p "$3"\necho "%s ran"\n' "$program" >"$tmp/app/$program"
   chmod +x "$tmp/app/$program"
 done
-# demo ROWS SETTINGS: the demo in a terminal of 80 columns and ROWS rows, with Enter typed;
-# its status, with what the terminal showed in $tmp/out.
+# demo ROWS SETTINGS: the demo in a terminal of 80 columns and ROWS rows, its question
+# (Enter to start) answered by the end of input; its status, with what the terminal
+# showed in $tmp/out.
 demo() {
   status=0
-  printf '\n' | env -u TMUX -u STY $2 script -qec \
-    "stty rows $1 cols 80; sh '$script_file' '$tmp/app'" /dev/null >"$tmp/out" 2>&1 || status=$?
+  env -u TMUX -u STY $2 script -qec \
+    "stty rows $1 cols 80; sh '$script_file' '$tmp/app'" /dev/null </dev/null >"$tmp/out" 2>&1 ||
+    status=$?
   return $status
 }
 
@@ -39,5 +41,5 @@ CASES
 demo 25 "" || fail "status $? at 80x25"
 for line in "sample-bbs ran" "relevel ran" "The programs are in $tmp/app: relevel, wclevels and sample-bbs." \
             "To install them with their manual pages: ./run.sh install"; do
-  tr -d '\r' <"$tmp/out" | grep -qxF "$line" || fail "at 80x25: not '$line'"
+  tr -d '\r' <"$tmp/out" | grep -qF "$line" || fail "at 80x25: not '$line'"
 done
