@@ -293,9 +293,9 @@ void PtyTerminal::reap(bool block) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started_)
                         .count();
+    const std::string named = program_ + (arg_strings_.size() > 1 ? " " + arg_strings_[1] : "");
     std::fprintf(stderr, "e2e: %s ended with status %d in %lld ms and showed nothing; run once more\n",
-                 arg_strings_.size() > 1 ? arg_strings_[1].c_str() : program_.c_str(), *status_,
-                 static_cast<long long>(ms));
+                 named.c_str(), *status_, static_cast<long long>(ms));
     restarted_ = true;
     status_.reset();
     close(master_);
