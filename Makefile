@@ -1,9 +1,10 @@
 # Wraps CMake and Ninja. `make demo` runs relevel on a sample BBS; `make test` runs every
 # test in the stages of TEST_STAGES, one line each; `make package` writes the Debian
-# package. `make bench` prints the cost figures (BENCH_ARGS go to Google Benchmark);
-# `make fuzz` fuzzes for longer. `make windows` cross-builds for Windows; `make
-# windows-test` runs its tests under Wine. `make dos` builds the DOS program; `make
-# dos-test` runs its tests in DOSBox. The project's own builds treat warnings as errors.
+# package and `make install` installs it; `make dist` gathers the three downloads (the
+# Debian package, the Windows and the DOS zip) into dist/. `make bench` prints the cost
+# figures (BENCH_ARGS go to Google Benchmark); `make fuzz` fuzzes for longer. `make
+# windows` cross-builds for Windows; `make windows-test` runs its tests under Wine. `make
+# dos` builds the DOS program; `make dos-test` runs its tests in DOSBox. The project's own builds treat warnings as errors.
 BUILD ?= build/debug
 RELEASE_BUILD ?= build/release
 ASAN_BUILD ?= build/asan
@@ -13,6 +14,7 @@ BENCH_BUILD ?= build/bench
 APP_BUILD ?= build/app
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # Seconds per fuzz target: FUZZ_SECONDS for `make fuzz`, FUZZ_SMOKE_SECONDS inside `make test`.
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
@@ -35,8 +37,8 @@ DEPS = sh scripts/ensure-deps.sh
 # windows-test does too.
 TEST_STAGES = test-debug test-release test-sanitizers test-fuzz windows-test dos-test
 
-.PHONY: all deps configure build test $(TEST_STAGES) demo package bench fuzz fuzz-build clean \
-  windows windows-test dos
+.PHONY: all deps configure build test $(TEST_STAGES) demo package install dist bench fuzz \
+  fuzz-build clean windows windows-test dos
 # Each step runs ninja and ctest with JOBS jobs of its own.
 .NOTPARALLEL:
 
@@ -72,7 +74,7 @@ test-fuzz:
 demo:
 	@$(DEPS) demo
 	@$(CONFIGURE) -B $(APP_BUILD) -DCMAKE_BUILD_TYPE=Release -DRELEVEL_TESTS=OFF $(OWN) >/dev/null
-	@cmake --build $(APP_BUILD) --target relevel sample-bbs
+	@cmake --build $(APP_BUILD) --target relevel wclevels sample-bbs
 	@sh scripts/demo.sh $(APP_BUILD)
 
 # relevel_<version>_<arch>.deb in APP_BUILD.
@@ -82,6 +84,16 @@ package:
 	@cmake --build $(APP_BUILD)
 	@cd $(APP_BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
 	@sed -n 's/^CPack: - package: \(.*\) generated\.$$/Wrote \1/p' $(APP_BUILD)/cpack.log
+
+# The package installed with apt-get, as root; otherwise the line that installs it.
+install: package
+	@sh scripts/install-deb.sh $(APP_BUILD)/relevel_$(VERSION)_$$(dpkg --print-architecture).deb
+
+# The three downloads and their SHA256SUMS in DIST.
+DIST ?= dist
+dist: package windows dos
+	@sh scripts/dist.sh $(DIST) $(APP_BUILD)/relevel_$(VERSION)_$$(dpkg --print-architecture).deb \
+	  $(WINDOWS_BUILD)/relevel-$(VERSION)-win64.zip $(DOS_BUILD)/relevel-$(VERSION)-dos.zip
 
 # Release build of the benchmarks; prints the cost figures, then the DOS program's time
 # in DOSBox for a 32767-user pass at cycles=max and cycles=3000.
@@ -114,7 +126,7 @@ windows:
 	@$(DEPS) windows
 	@$(CONFIGURE) -B $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) $(OWN) >/dev/null
 	@cmake --build $(WINDOWS_BUILD)
-	@echo "Wrote $(WINDOWS_BUILD)/relevel-$$(sed -n 's/^project(relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip"
+	@echo "Wrote $(WINDOWS_BUILD)/relevel-$(VERSION)-win64.zip"
 
 windows-test:
 	@$(DEPS) windows-test
@@ -139,12 +151,12 @@ dos:
 	@$(DEPS) dos
 	@mkdir -p $(DOS_BUILD)
 	@$(DOS_MAKE) all zip >$(DOS_BUILD).log 2>&1 || { cat $(DOS_BUILD).log; exit 1; }
-	@echo "Wrote $(DOS_BUILD)/RELEVEL.EXE, WCLEVELS.EXE and $(DOS_BUILD)/relevel-$$(sed -n 's/^project(relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-dos.zip"
+	@echo "Wrote $(DOS_BUILD)/RELEVEL.EXE, WCLEVELS.EXE and $(DOS_BUILD)/relevel-$(VERSION)-dos.zip"
 
 dos-test:
 	@$(DEPS) dos-test
 	@mkdir -p $(DOS_BUILD)
-	@$(DOS_MAKE) all helpers >$(DOS_BUILD).log 2>&1 || \
+	@$(DOS_MAKE) all helpers zip >$(DOS_BUILD).log 2>&1 || \
 	  { echo "DOS tests (DOSBox): the DOS build failed (log $(DOS_BUILD).log)"; cat $(DOS_BUILD).log; exit 1; }
 	@$(STAGE) "DOS tests (DOSBox)" $(DOS_TEST_BUILD) $(DOS_TEST_BUILD)/tests/dos \
 	  -DCMAKE_BUILD_TYPE=Release -DRELEVEL_DOS_DIR=$(abspath $(DOS_BUILD)) $(OWN)

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Makes sure the tools of a make target are there:
-#   ensure-deps.sh demo|test|package|bench|fuzz|windows|windows-test|dos|dos-test|clean
+#   ensure-deps.sh demo|test|package|install|dist|bench|fuzz|windows|windows-test|dos|
+#                  dos-test|clean
 # (a stage of `make test`, test-debug say, counts as test). Each tool itself is looked
 # for, so a system that has them goes on whatever installed them. What is missing is
-# installed with apt-get when run as root; otherwise the script names it and the one
-# apt-get line that installs it all, and fails. An unknown target is refused (status 2)
-# with the list of targets. RELEVEL_SKIP_DEPS=1 skips the check of the tools.
+# installed with apt-get when run as root, saying first how much it downloads and then
+# each step apt takes; otherwise the script names it and the one line that installs it
+# all (with sudo, or su where there is no sudo), and fails. An unknown target is refused
+# (status 2) with the list of targets. RELEVEL_SKIP_DEPS=1 skips the check of the tools.
 set -eu
 target=${1:-test}
 case $target in test-*) target=test ;; esac
@@ -20,6 +22,11 @@ have_clang_runtime() {
 have_locale_sources() {
   [ -f /usr/share/i18n/locales/en_US ] &&
     { [ -f /usr/share/i18n/charmaps/ISO-8859-1.gz ] || [ -f /usr/share/i18n/charmaps/ISO-8859-1 ]; }
+}
+# A command line to run as root: with sudo, or where there is none (a minimal Debian)
+# with su.
+as_root() {
+  if have sudo; then echo "sudo $1"; else echo "su -c '$1'"; fi
 }
 have_wine64() { have wine64 || [ -x /usr/lib/wine/wine64 ]; }
 # g++'s 32-bit headers and libraries, which its real-mode code (-m16) is built against.
@@ -48,13 +55,13 @@ check() {
   targets=""
   missing=""
   missing_what=""
-  need "demo test package bench fuzz windows windows-test dos dos-test clean" make make have make
-  need "demo test package bench fuzz windows windows-test dos dos-test" cmake CMake have cmake
-  need "demo test package bench fuzz windows windows-test dos dos-test" ninja-build Ninja \
-    have ninja
+  all="demo test package install dist bench fuzz windows windows-test dos dos-test"
+  need "$all clean" make make have make
+  need "$all" cmake CMake have cmake
+  need "$all" ninja-build Ninja have ninja
   # The Windows and DOS stages run the end-to-end suite of the Linux build against their
   # programs.
-  need "demo test package bench fuzz windows-test dos dos-test" g++ g++ have g++
+  need "demo test package install dist bench fuzz windows-test dos dos-test" g++ g++ have g++
   # The sanitizer stage and the fuzz targets.
   need "test fuzz" clang clang have clang++
   need "test fuzz" libclang-rt-14-dev "clang's sanitizer and fuzzer run-times" \
@@ -66,8 +73,8 @@ check() {
   need "test" locales "the locale sources (for localedef)" have_locale_sources
   need "test" mandoc mandoc have mandoc
   need "test" groff-base groff have groff
-  need "test package" dpkg-dev dpkg-shlibdeps have_or_no_dpkg dpkg-shlibdeps
-  need "test package" file file have_or_no_dpkg file
+  need "test package install dist" dpkg-dev dpkg-shlibdeps have_or_no_dpkg dpkg-shlibdeps
+  need "test package install dist" file file have_or_no_dpkg file
   need "test" lintian lintian have_or_no_dpkg lintian
   # python3 runs the script the end-to-end figure is set beside.
   need "bench" libbenchmark-dev "Google Benchmark" have_pc benchmark
@@ -75,15 +82,15 @@ check() {
   # The Windows build: MinGW-w64 (posix threads) and GoogleTest's sources to build for
   # it; its tests: 64-bit Wine, which runs headless without the desktop packages it
   # recommends.
-  need "test windows windows-test" g++-mingw-w64-x86-64-posix MinGW-w64 \
+  need "test dist windows windows-test" g++-mingw-w64-x86-64-posix MinGW-w64 \
     have x86_64-w64-mingw32-g++-posix
-  need "test windows windows-test" googletest "GoogleTest's sources" \
+  need "test dist windows windows-test" googletest "GoogleTest's sources" \
     test -f /usr/src/googletest/CMakeLists.txt
   need "test windows-test" wine Wine have wine
   need "test windows-test" wine64 "64-bit Wine" have_wine64
   # The DOS program: g++ for real mode, GNU ld and objdump; its tests and figures: DOSBox.
-  need "test bench dos dos-test" g++-multilib "g++'s 32-bit support (g++ -m16)" have_m16
-  need "test bench dos dos-test" binutils "GNU ld and objdump" have ld
+  need "test bench dist dos dos-test" g++-multilib "g++'s 32-bit support (g++ -m16)" have_m16
+  need "test bench dist dos dos-test" binutils "GNU ld and objdump" have ld
   need "test bench dos-test" dosbox DOSBox have dosbox
 }
 
@@ -106,21 +113,56 @@ if ! have apt-get; then
 fi
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing: $missing_what." >&2
-  echo "Install them with: sudo apt-get install$missing" >&2
+  echo "Install them with: $(as_root "apt-get install --no-install-recommends$missing")" >&2
   exit 1
 fi
 
+# The first installation can be some hundreds of megabytes: what it downloads is said
+# first, then each step of apt-get's as it comes (on a terminal with a running count).
 # apt-get's own output goes to a log, shown only when it fails.
-echo "Installing with apt-get:$missing"
 log=$(mktemp)
-if ! { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y \
-         --no-install-recommends $missing; } >"$log" 2>&1; then
+fail_apt() {
   echo "apt-get failed; the end of its output:" >&2
   tail -n 15 "$log" >&2
   rm -f "$log"
   exit 1
-fi
-rm -f "$log"
+}
+echo "Installing with apt-get:$missing"
+echo "  reading the package lists (apt-get update)"
+apt-get update >"$log" 2>&1 || fail_apt
+install="apt-get install -y --no-install-recommends$missing"
+# --print-uris lists what is to be downloaded, one package a line, with its size.
+DEBIAN_FRONTEND=noninteractive $install --print-uris -qq >"$log.uris" 2>>"$log" || fail_apt
+downloads=$(awk '$2 ~ /\.deb$/ && $3 ~ /^[0-9]+$/ { n++ } END { print n + 0 }' "$log.uris")
+echo "  downloading $(awk '$2 ~ /\.deb$/ && $3 ~ /^[0-9]+$/ { n++; bytes += $3 }
+  END { printf "%d package%s, %.1f MB", n, n == 1 ? "" : "s", bytes / 1000000 }' "$log.uris")"
+rm -f "$log.uris"
+# The steps: fetching, unpacking and setting up the packages, one line each; on a terminal
+# the line counts the packages as they come.
+steps='
+  function step(name, text) {
+    if (name != now) {
+      if (tty && now != "") printf "\n"
+      now = name
+      if (!tty) { print "  " text " the packages"; fflush() }
+    }
+    count[name]++
+    if (tty) {
+      printf "\r  %s the packages: %d", text, count[name]
+      if (name == "get" && downloads > 0) printf " of %d", downloads
+      fflush()
+    }
+  }
+  /^Get:[0-9]+ / { step("get", "fetching") }
+  /^Unpacking / { step("unpack", "unpacking") }
+  /^Setting up / { step("setup", "setting up") }
+  END { if (tty && now != "") printf "\n" }'
+tty=""
+[ -t 1 ] && tty=1
+{ DEBIAN_FRONTEND=noninteractive $install 2>&1; echo $? >"$log.status"; } | tee -a "$log" |
+  awk -v tty="$tty" -v downloads="$downloads" "$steps"
+[ "$(cat "$log.status")" -eq 0 ] || { rm -f "$log.status"; fail_apt; }
+rm -f "$log" "$log.status"
 check
 if [ -n "$missing" ]; then
   echo "Still missing after the installation: ${missing_what#, }." >&2

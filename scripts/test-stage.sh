@@ -26,6 +26,12 @@ fi
 
 ctest --test-dir "$test_dir" --output-on-failure --no-tests=error >>"$log" 2>&1
 status=$?
+# The programs the Windows runners started once more after they ended silently (Wine now
+# and then ends one before its main), from every test's output: named at the end of the log.
+retried=$(grep -h '; run once more$' "$test_dir/Testing/Temporary/LastTest.log" 2>/dev/null)
+note_retries() {
+  [ -z "$retried" ] || printf '%s\n' "$retried" | sed 's/^/retried: /' >>"$log"
+}
 seconds=$(( $(date +%s) - start ))
 total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
 failed=$(sed -n 's/.*tests passed, \([0-9]*\) tests* failed out of.*/\1/p' "$log" | tail -n 1)
@@ -57,6 +63,7 @@ if [ "$status" -eq 0 ] && [ -n "$total" ]; then
   [ "$skipped" -gt 0 ] && line="$line, $skipped skipped"
   echo "$line ($seconds s; log $log)"
   [ "$skipped" -gt 0 ] && skip_reasons
+  note_retries
   exit 0
 fi
 
@@ -87,6 +94,8 @@ awk -v root="$(pwd)/" '
     gsub(/\*\*\*/, " ", how)
     gsub(/  +/, " ", how)
     sub(/^ /, "", how)
+    # ctest says this of a test that a SIGKILL ended: no test of ours sends one to itself.
+    sub(/^Subprocess killed Exception:/, "killed by SIGKILL from outside the test", how)
     sub(/ (sec)$/, " s", how)
     sub(/ [0-9.]+ s$/, ",&", how)
     print ""
@@ -112,4 +121,5 @@ awk -v root="$(pwd)/" '
 ' "$log"
 # ctest itself may have failed before running anything (no tests found, a bad option).
 [ -n "$total" ] || tail -n 20 "$log"
+note_retries
 exit 1

@@ -75,7 +75,8 @@ for attempt in 1 2; do
     "$run" "$@" || status=$?
     cat "$work/out"
     cat "$work/err" >&2
-    [ "$status" -ne 0 ] && [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || break
-    echo "wine-run.sh: $1 ended with status $status and printed nothing" >&2
+    [ "$status" -ne 0 ] && [ ! -s "$work/out" ] && [ ! -s "$work/err" ] && [ $attempt -eq 1 ] ||
+        break
+    echo "wine-run.sh: $1 ended with status $status and printed nothing; run once more" >&2
 done
 exit "$status"

@@ -26,7 +26,7 @@ run() {
   shift
   rm -rf "$tmp/bin"
   mkdir "$tmp/bin"
-  for tool in uname mktemp tail rm "$@"; do
+  for tool in uname mktemp tail rm cat tee awk "$@"; do
     if [ -e "$tmp/fake-$tool" ]; then cp "$tmp/fake-$tool" "$tmp/bin/$tool" && chmod +x "$tmp/bin/$tool"
     else ln -s "$(command -v "$tool")" "$tmp/bin/$tool"; fi
   done
@@ -58,33 +58,58 @@ run bogus $everything id || status=$?
 grep -q "unknown target 'bogus'; the targets are: demo test .*windows" "$tmp/out" ||
   fail "no list of the targets"
 
-# Not root: the exact apt-get line, one for everything the target needs, the Windows
-# stage's packages too.
+# Not root: the one line that installs everything the target needs, without the packages
+# apt recommends, the Windows stage's packages too; with sudo where there is one, and
+# with su where there is none (a minimal Debian).
 printf '#!/bin/sh\nexit 0\n' >"$tmp/fake-apt-get"
-if run demo cmake g++ id apt-get; then fail "went on without make as a user"; fi
-grep -qx "Install them with: sudo apt-get install make ninja-build" "$tmp/out" ||
-  fail "no apt-get line"
-if run test cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld id apt-get; then
-  fail "went on without make and the Windows tools as a user"
-fi
+printf '#!/bin/sh\nexit 0\n' >"$tmp/fake-sudo"
 # (64-bit Wine is found by its file, which this machine may have.)
 windows_packages="g++-mingw-w64-x86-64-posix wine"
 [ -x /usr/lib/wine/wine64 ] || windows_packages="$windows_packages wine64"
-grep -qx "Install them with: sudo apt-get install make $windows_packages" "$tmp/out" ||
-  fail "not one apt-get line with the Windows stage's packages"
+# target | the tools there besides apt-get and id | the line
+while IFS='|' read -r target tools line; do
+  if run $target $tools id apt-get; then fail "$target with $tools went on as a user"; fi
+  grep -qxF "Install them with: $line" "$tmp/out" || fail "$target with $tools: not '$line'"
+done <<CASES
+demo|cmake g++ sudo|sudo apt-get install --no-install-recommends make ninja-build
+demo|cmake g++|su -c 'apt-get install --no-install-recommends make ninja-build'
+install|cmake ninja g++|su -c 'apt-get install --no-install-recommends make'
+test|cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld sudo|sudo apt-get install --no-install-recommends make $windows_packages
+CASES
 
-# Root: apt-get installs (this one puts the tools on PATH, with pages of output), and the
-# script says so in one line.
+# Root: apt-get installs (this one puts the tools on PATH, with pages of output). The
+# script says first what is downloaded and its size, then one line for each step.
 as_root
 cat >"$tmp/fake-apt-get" <<FAKE
 #!/bin/sh
 echo "\$*" >>"$tmp/apt-calls"
+case "\$*" in
+  update) exit 0 ;;
+  *--print-uris*)
+    echo "'http://deb.debian.org/debian/pool/main/m/make/make_4.3_amd64.deb' make_4.3_amd64.deb 500000 SHA256:00"
+    echo "'http://deb.debian.org/debian/pool/main/n/ninja/ninja-build_1.11_amd64.deb' ninja-build_1.11_amd64.deb 1000000 SHA256:00"
+    exit 0 ;;
+esac
 i=0; while [ \$i -lt 200 ]; do echo "Get:\$i http://deb.debian.org/debian bookworm/main"; i=\$((i+1)); done
-[ "\$1" = install ] || exit 0
+echo "Unpacking make (4.3) ..."; echo "Unpacking ninja-build (1.11) ..."
+[ -z "\${APT_FAILS:-}" ] || { echo "E: Sub-process /usr/bin/dpkg returned an error code (1)"; exit 100; }
+echo "Setting up make (4.3) ..."; echo "Setting up ninja-build (1.11) ..."
 "$(command -v ln)" -s "$(command -v make)" "$tmp/bin/make"
 "$(command -v ln)" -s "$(command -v ninja)" "$tmp/bin/ninja"
 FAKE
 run demo cmake g++ id apt-get || fail "root with apt-get"
-[ "$(cat "$tmp/out")" = "Installing with apt-get: make ninja-build" ] || fail "more than a line"
+[ "$(cat "$tmp/out")" = "Installing with apt-get: make ninja-build
+  reading the package lists (apt-get update)
+  downloading 2 packages, 1.5 MB
+  fetching the packages
+  unpacking the packages
+  setting up the packages" ] || fail "not the size and one line a step"
 [ "$(cat "$tmp/apt-calls")" = "update
+install -y --no-install-recommends make ninja-build --print-uris -qq
 install -y --no-install-recommends make ninja-build" ] || fail "apt-get calls: $(cat "$tmp/apt-calls")"
+
+# An apt-get that fails: its status is the script's, with the end of its output.
+export APT_FAILS=1
+if run demo cmake g++ id apt-get; then fail "went on after apt-get failed"; fi
+grep -q "^apt-get failed; the end of its output:" "$tmp/out" &&
+  grep -q "^E: Sub-process /usr/bin/dpkg returned" "$tmp/out" || fail "apt-get's failure not shown"

@@ -1,17 +1,25 @@
 #!/bin/sh
-# The README's two set-up commands are the entry script's, each runs its make target, and
-# CI runs the README's test command.   readme_commands_test.sh SOURCE_DIR
+# The README's commands (the demo, the installation, the downloads) and the test command
+# of docs/building.md are the entry script's, each runs its make target, and CI runs that
+# test command.   readme_commands_test.sh SOURCE_DIR
 set -eu
 src=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# The first code block of the README, without its comments.
-awk '/^    / { print substr($0, 5); found = 1; next } found { exit }' "$src/README.md" |
-  sed 's/ *#.*//' >"$tmp/commands"
+# The first code block of a Markdown file, without its comments.
+first_block() {
+  awk '/^    / { print substr($0, 5); found = 1; next } found { exit }' "$1" | sed 's/ *#.*//'
+}
+first_block "$src/README.md" >"$tmp/commands"
 [ "$(cat "$tmp/commands")" = "./run.sh demo
-./run.sh test" ] || fail "the README's first commands are: $(cat "$tmp/commands")"
+./run.sh install
+./run.sh dist" ] || fail "the README's first commands are: $(cat "$tmp/commands")"
+first_block "$src/docs/building.md" >"$tmp/test-command"
+[ "$(cat "$tmp/test-command")" = "./run.sh test" ] ||
+  fail "docs/building.md's first command is: $(cat "$tmp/test-command")"
+cat "$tmp/test-command" >>"$tmp/commands"
 
 # A make that only says what it was asked for; the tools are not looked for.
 mkdir "$tmp/bin"
@@ -27,7 +35,7 @@ while read -r command; do
   [ "$(made "$command")" = "${command#./run.sh }" ] || fail "$command runs make $(cat "$tmp/made")"
 done <"$tmp/commands"
 
-test_command=$(sed -n 2p "$tmp/commands")
+test_command=$(cat "$tmp/test-command")
 grep -qxF "$test_command" "$src/.ci/run" || fail ".ci/run does not run $test_command"
 [ "$(made .ci/run)" = test ] || fail ".ci/run runs make $(cat "$tmp/made")"
 

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,13 +124,20 @@ inline ToolResult run_tool(const fs::path& program, const std::vector<std::strin
     waitpid(pid, &st, 0);
     ToolResult r;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    // The test waits for the program and signals it never: a SIGKILL came from elsewhere
+    // (a program on the machine that kills processes by name), not from a fault of ours.
+    if (WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL)
+        std::fprintf(stderr, "e2e: %s was killed by SIGKILL from outside the test\n", argv[0]);
     if (stdout_to.empty()) r.out = read_text(out_path);
     r.err = read_text(err_path);
     return r;
 }
 
 // Runs one of the programs as run_tool does: the Linux build's binary, or under Wine the
-// Windows build's program of the same name (NAME.exe) through wine.
+// Windows build's program of the same name (NAME.exe) through wine. A Windows program
+// that fails having printed nothing did not get as far as its main (Wine now and then
+// ends one within milliseconds on a loaded machine): it is named on standard error and
+// run once more.
 inline ToolResult run_program(const fs::path& binary, const std::vector<std::string>& args,
                               const fs::path& cwd = {}, const fs::path& stdout_to = {},
                               std::vector<std::string> env = {}) {
@@ -135,6 +145,17 @@ inline ToolResult run_program(const fs::path& binary, const std::vector<std::str
     std::vector<std::string> wine_args = {(wine_build() / binary.filename()).string() + ".exe"};
     wine_args.insert(wine_args.end(), args.begin(), args.end());
     for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
+    const auto start = std::chrono::steady_clock::now();
+    ToolResult r = run_tool(wine_program, wine_args, cwd, stdout_to, env);
+    const bool silent = r.out.empty() && r.err.empty() &&
+                        (stdout_to.empty() || !fs::is_regular_file(stdout_to) ||
+                         fs::file_size(stdout_to) == 0);
+    if (r.status == 0 || r.status == 128 + SIGKILL || !silent) return r;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    std::fprintf(stderr, "e2e: %s ended with status %d in %lld ms and printed nothing; run once more\n",
+                 wine_args[0].c_str(), r.status, static_cast<long long>(ms));
     return run_tool(wine_program, wine_args, cwd, stdout_to, std::move(env));
 }
 

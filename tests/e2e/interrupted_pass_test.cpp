@@ -184,7 +184,7 @@ TEST_P(InterruptedPass, LeavesWholeRecordsAndASecondRunConvertsTheRest) {
         auto t = start_pass();
         const std::size_t target = matching[static_cast<std::size_t>(c.at * static_cast<double>(matching.size() - 1))];
         ASSERT_TRUE(wait_rewritten(target, std::chrono::seconds(60))) << t->dump();
-        ASSERT_EQ(::kill(t->pid(), c.signal), 0);
+        ASSERT_EQ(t->send_signal(c.signal), 0);
         auto status = t->wait_exit(std::chrono::seconds(30));
         ASSERT_TRUE(status.has_value()) << "still running after the signal:\n" << t->dump();
         if (c.signal == SIGKILL) {
@@ -276,7 +276,7 @@ TEST_P(PausedPass, AnotherProgramsChangeDuringThePauseSurvives) {
     ASSERT_TRUE(write_whole(user_file, changed));
     t->type(c.resume);
     if (c.held == 'T') {
-        ASSERT_EQ(::kill(t->pid(), SIGCONT), 0);
+        ASSERT_EQ(t->send_signal(SIGCONT), 0);
     }
 
     const std::string summary = " " + std::to_string(matching.size()) + " user records modified.";

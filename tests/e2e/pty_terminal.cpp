@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -86,25 +87,17 @@ void answer_terminal(const char* bytes, size_t len, void* user) {
 
 }  // namespace
 
-PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions& options) {
+PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions& options)
+    : options_(options) {
     initial_ = sane_settings();
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(options.rows);
-    ws.ws_col = static_cast<unsigned short>(options.columns);
-
-    // Everything the child needs is prepared before the fork.
     std::map<std::string, std::string> env = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"},
                                               {"LC_ALL", "C.UTF-8"}, {"PATH", "/usr/bin:/bin"},
                                               {"HOME", "/tmp"}};
     for (const auto& [k, v] : options.env) env[k] = v;
-    std::vector<std::string> env_strings;
-    for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    bool drop = options.drop_root && geteuid() == 0;
-    std::string prog = program.string();
-    if (drop) {
+    for (const auto& [k, v] : env) env_strings_.push_back(k + "=" + v);
+    drop_ = options.drop_root && geteuid() == 0;
+    program_ = program.string();
+    if (drop_) {
         // The build tree may lie below a folder only its owner may enter (mktemp -d).
         namespace fs = std::filesystem;
         program_copy_ = std::make_unique<fakes::TempDir>("relevel-program");
@@ -115,18 +108,35 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
         const fs::path copy = program_copy_->path() / program.filename();
         fs::copy_file(program, copy);
         fs::permissions(copy, reachable);
-        prog = copy.string();
+        program_ = copy.string();
     }
-    std::vector<std::string> arg_strings = {prog};
-    arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
+    arg_strings_ = {program_};
+    arg_strings_.insert(arg_strings_.end(), options.args.begin(), options.args.end());
+    grants_resize_ = options.grants_resize;
+    latin1_ = options.latin1;
+    start();
+}
+
+void PtyTerminal::start() {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(options_.rows);
+    ws.ws_col = static_cast<unsigned short>(options_.columns);
+    // Everything the child needs is prepared before the fork.
+    std::vector<std::string> env_strings = env_strings_, arg_strings = arg_strings_;
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     for (auto& s : arg_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
-    std::string cwd = options.cwd.string();
-    std::string stderr_path = options.stderr_path.string();
-    std::string stdout_path = options.stdout_path.string();
-    std::string input = options.stdin_path.string();
+    const bool drop = drop_;
+    const std::string prog = program_;
+    const std::string cwd = options_.cwd.string();
+    const std::string stderr_path = options_.stderr_path.string();
+    const std::string stdout_path = options_.stdout_path.string();
+    const std::string input = options_.stdin_path.string();
 
+    started_ = std::chrono::steady_clock::now();
     child_ = forkpty(&master_, nullptr, &initial_, &ws);
     if (child_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (child_ == 0) {
@@ -159,13 +169,11 @@ PtyTerminal::PtyTerminal(const std::filesystem::path& program, const RunOptions&
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
-    vt_ = vterm_new(options.rows, options.columns);
+    vt_ = vterm_new(options_.rows, options_.columns);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, answer_terminal, &master_);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
-    grants_resize_ = options.grants_resize;
-    latin1_ = options.latin1;
     static const VTermParserCallbacks fallbacks = [] {
         VTermParserCallbacks c{};
         c.csi = on_csi;
@@ -186,6 +194,10 @@ int PtyTerminal::on_csi(const char* leader, const long args[], int argcount, con
 }
 
 void PtyTerminal::feed(const char* bytes, std::size_t len) {
+    if (len > 0) {
+        output_seen_ = true;
+        typed_.clear();
+    }
     if (latin1_) {
         // libvterm knows no Latin-1: it is given the characters in UTF-8.
         std::string shown;
@@ -227,7 +239,15 @@ PtyTerminal::~PtyTerminal() {
     if (vt_) vterm_free(vt_);
 }
 
-void PtyTerminal::type(const std::string& bytes) { answer_terminal(bytes.data(), bytes.size(), &master_); }
+void PtyTerminal::type(const std::string& bytes) {
+    if (!output_seen_) typed_ += bytes;
+    answer_terminal(bytes.data(), bytes.size(), &master_);
+}
+
+int PtyTerminal::send_signal(int signal) {
+    if (signal == SIGKILL) sent_kill_ = true;
+    return ::kill(child_, signal);
+}
 
 bool PtyTerminal::pump(int timeout_ms) {
     pollfd p{master_, POLLIN, 0};
@@ -254,6 +274,34 @@ void PtyTerminal::reap(bool block) {
     if (r != child_) return;
     if (WIFEXITED(st)) status_ = WEXITSTATUS(st);
     else if (WIFSIGNALED(st)) status_ = 128 + WTERMSIG(st);
+    if (WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL && !sent_kill_) {
+        killed_from_outside_ = true;
+        std::fprintf(stderr, "e2e: %s was killed by SIGKILL from outside the test\n",
+                     program_.c_str());
+    }
+    if (!status_ || !options_.retry_silent_end || restarted_ || output_seen_ ||
+        killed_from_outside_)
+        return;
+    // Nothing on the terminal: nothing in the files it may write instead either.
+    for (const auto& path : {options_.stdout_path, options_.stderr_path}) {
+        std::error_code error;
+        if (!path.empty() && std::filesystem::file_size(path, error) > 0 && !error) return;
+    }
+    // One more start, with the keys typed so far.
+    pump(0);
+    if (output_seen_) return;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - started_)
+                        .count();
+    const std::string named = program_ + (arg_strings_.size() > 1 ? " " + arg_strings_[1] : "");
+    std::fprintf(stderr, "e2e: %s ended with status %d in %lld ms and showed nothing; run once more\n",
+                 named.c_str(), *status_, static_cast<long long>(ms));
+    restarted_ = true;
+    status_.reset();
+    close(master_);
+    vterm_free(vt_);
+    start();
+    if (!typed_.empty()) answer_terminal(typed_.data(), typed_.size(), &master_);
 }
 
 namespace {
@@ -357,6 +405,7 @@ std::string PtyTerminal::dump() const {
     int rows = 0, cols = 0;
     vterm_get_size(vt_, &rows, &cols);
     for (int r = 1; r <= rows; ++r) out += row_text(r, 1, cols) + "\n";
+    if (killed_from_outside_) out += "the program was killed by SIGKILL from outside the test\n";
     out += "cursor at row " + std::to_string(cursor_row()) + ", column " +
            std::to_string(cursor_column()) + "\n";
     return out;

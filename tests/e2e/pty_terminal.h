@@ -58,6 +58,10 @@ struct RunOptions {
     bool latin1 = false;
     std::filesystem::path stderr_path;  // standard error into this file, not the terminal
     std::filesystem::path stdout_path;  // standard output into this file, not the terminal
+    // A program started through Wine: one that ends having shown nothing at all (Wine now
+    // and then ends a program within milliseconds, before its main) is named on standard
+    // error and started once more, with the keys typed meanwhile.
+    bool retry_silent_end = false;
 };
 
 class PtyTerminal {
@@ -94,8 +98,11 @@ public:
     termios terminal_settings() const;
     const termios& initial_settings() const { return initial_; }
     bool exited() const { return status_.has_value(); }
-    // The process id of the program, for sending it signals.
+    // The process id of the program.
     pid_t pid() const { return child_; }
+    // Sends the program a signal; a SIGKILL the test did not send is named as killed from
+    // outside the test, on standard error and in dump().
+    int send_signal(int signal);
     // How many bytes 0x80-0x9F a Latin-1 terminal has been sent: C1 controls to it.
     std::size_t c1_controls() const { return c1_controls_; }
     // The sizes (rows, columns) the program has asked for with the window-size control.
@@ -104,6 +111,8 @@ public:
     static char process_state(pid_t pid);
 
 private:
+    // Forks the program on a new pseudo-terminal with a fresh screen.
+    void start();
     // Feeds the output that arrives within timeout_ms into the screen; true when any came.
     bool pump(int timeout_ms);
     void reap(bool block);
@@ -113,6 +122,18 @@ private:
                       char command, void* user);
 
     std::unique_ptr<fakes::TempDir> program_copy_;  // for a run as nobody
+    // What start() runs, prepared once.
+    std::string program_;
+    std::vector<std::string> arg_strings_;
+    std::vector<std::string> env_strings_;
+    RunOptions options_;
+    bool drop_ = false;
+    std::chrono::steady_clock::time_point started_;
+    bool output_seen_ = false;    // anything came from the terminal
+    std::string typed_;           // keys typed before any output, for a second start
+    bool restarted_ = false;
+    bool sent_kill_ = false;
+    bool killed_from_outside_ = false;
     int master_ = -1;
     pid_t child_ = -1;
     std::optional<int> status_;

@@ -94,6 +94,7 @@ protected:
         options.args.insert(options.args.begin(), (wine_build() / "relevel.exe").string());
         options.env.merge(wine_environment());
         options.drop_root = false;  // Wine runs only as the owner of its prefix
+        options.retry_silent_end = true;
         return std::make_unique<PtyTerminal>(wine_program, options);
     }
     std::string stderr_text() const { return read_text(logs.path() / "stderr"); }
@@ -901,9 +902,7 @@ TEST_F(RelevelWindows, OutputThatIsNotAConsoleIsRefusedBeforeAnythingIsRead) {
     const std::string refusal = "relevel: standard output is not a console window";
     EXPECT_THAT(stderr_text(), ::testing::StartsWith(refusal));
 
-    std::vector<std::string> env;
-    for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
-    ToolResult piped = run_tool(wine_program, {(wine_build() / "relevel.exe").string()}, bbs, {}, env);
+    ToolResult piped = run_program(relevel_binary, {}, bbs);
     EXPECT_EQ(piped.status, 1);
     EXPECT_EQ(piped.out, "");
     EXPECT_THAT(piped.err, ::testing::StartsWith(refusal));
@@ -977,6 +976,7 @@ TEST_F(RelevelWindows, SharingItsConsoleItEndsWithTheRun) {
     o.stderr_path = logs.path() / "stderr";
     o.args = {"cmd", "/c", shown_path(wine_build() / "relevel.exe")};
     o.env.merge(wine_environment());
+    o.retry_silent_end = true;
     PtyTerminal t(wine_program, o);
     ASSERT_TRUE(t.wait_for_text(10, old_prompt, 20)) << t.dump();
     t.type("\r");

@@ -305,6 +305,7 @@ TEST_F(Wclevels, NamesOutsideAsciiShowAsTheyAreOnAConsole) {
         program = wine_program;
         o.args = {(wine_build() / "wclevels.exe").string()};
         o.env = wine_environment();
+        o.retry_silent_end = true;
     }
     PtyTerminal t(program, o);
     auto status = t.wait_exit();
