@@ -425,8 +425,8 @@ void DosCore::note_written(OpenFile& f, uint64_t offset, uint64_t count) {
 }
 
 void DosCore::note_end_met(OpenFile& f, uint64_t end, bool short_read) {
-    if (!short_read) return;
-    if (f.writable && end < f.size_seen) notes_.cut_short = true;
+    if (!short_read || end >= f.size_seen) return;
+    if (f.writable) notes_.cut_short = true;
     f.size_seen = end;
 }
 

@@ -908,6 +908,31 @@ TEST_F(PosixDosTest, ARewriteOfTheChangedBytesLandsWholeOrNotAtAll) {
     }
 }
 
+// The size query is one lseek to the end and no fstat (which would make every later
+// write dirty the inode), and leaves the DOS position where it was.
+TEST_F(PosixDosTest, TheSizeIsOneSeekToTheEnd) {
+    file("U.DAT", digits(1000));
+    int stats = 0;
+    int seeks = 0;
+    HostIo io = system_io();
+    io.fstat = [&stats](int fd, struct stat* st) { return ++stats, ::fstat(fd, st); };
+    io.seek_end = [&seeks](int fd) { return ++seeks, ::lseek(fd, 0, SEEK_END); };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    uint32_t pos = 0;
+    ASSERT_FALSE(d->move_position(h, 0, 300, pos).failed);
+    stats = 0;
+    uint32_t size = 0;
+    ASSERT_FALSE(d->file_size(h, size).failed);
+    EXPECT_EQ(size, 1000u);
+    EXPECT_EQ(seeks, 1);
+    EXPECT_EQ(stats, 0);
+    ASSERT_FALSE(d->move_position(h, 1, 0, pos).failed);
+    EXPECT_EQ(pos, 300u);
+    EXPECT_FALSE(d->close(h).failed);
+}
+
 // What the services remember for the line after the run.
 TEST_F(PosixDosTest, NotesTheFileWrittenItsNamesAndTheLastFailure) {
     file("WC30/ALLUSERS.DAT", digits(10));
