@@ -273,21 +273,24 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
     // The file now holds the buffer up to the end of what landed (the bytes skipped were
     // the same).
     const std::size_t landed = done < span ? changed.from + done : wanted;
-    if (f->read_ahead) f->read_ahead->written(f->position, buffer, landed);
-    if (!f->read_copy.empty()) {
-        const uint64_t from = std::max<uint64_t>(f->position, f->read_offset);
-        const uint64_t to = std::min<uint64_t>(f->position + landed,
-                                               f->read_offset + f->read_copy.size());
-        if (from < to) {
-            std::copy(buffer + (from - f->position), buffer + (to - f->position),
-                      f->read_copy.begin() + static_cast<std::ptrdiff_t>(from - f->read_offset));
-        }
-    }
-    if (landed > 0) ++notes_.writes_landed;
-    if (done > 0) note_written(*f, at, done);
+    take_in_landed(*f, buffer, landed, at, done);
     moved = static_cast<uint16_t>(landed);
     f->position += static_cast<uint32_t>(landed);
     return dos_ok();
+}
+
+void DosCore::take_in_landed(OpenFile& f, const uint8_t* buffer, std::size_t landed,
+                             uint64_t written_at, std::size_t written) {
+    if (f.read_ahead) f.read_ahead->written(f.position, buffer, landed);
+    const uint64_t from = std::max<uint64_t>(f.position, f.read_offset);
+    const uint64_t to =
+        std::min<uint64_t>(f.position + landed, f.read_offset + f.read_copy.size());
+    if (from < to) {
+        std::copy(buffer + (from - f.position), buffer + (to - f.position),
+                  f.read_copy.begin() + static_cast<std::ptrdiff_t>(from - f.read_offset));
+    }
+    if (landed > 0) ++notes_.writes_landed;
+    if (written > 0) note_written(f, written_at, written);
 }
 
 const uint8_t* DosCore::bytes_as_read(const OpenFile& f, uint64_t offset,

@@ -189,6 +189,11 @@ private:
     void note_end_met(OpenFile& f, uint64_t end, bool short_read);
     // The size of f's file now, noting a cut when it is below the size last seen.
     DosResult size_now(OpenFile& f, uint64_t& size);
+    // Takes in the first landed bytes of buffer, now in the file at f's position (written
+    // of them written at written_at): into the read-ahead and the copy of the last read,
+    // the notes, and the write-out.
+    void take_in_landed(OpenFile& f, const uint8_t* buffer, std::size_t landed,
+                        uint64_t written_at, std::size_t written);
     // Where the bytes of the file below offset end: just after the last that is not 0.
     uint64_t data_end_below(OpenFile& f, uint64_t offset);
 
