@@ -394,6 +394,7 @@ struct CutCase {
     enum When {
         read_ahead_reaches,  // as the read-ahead first reads at or beyond record `at`
         after_a_rewrite,     // just after the rewrite of record `at`
+        while_served,        // as the read-ahead serves the record after that rewrite
         before_a_write,      // between the size check and the write of the first rewrite
                              // once the read-ahead has read at or beyond record `at`
     };
@@ -423,6 +424,8 @@ TEST_P(HostDosRunCut, ThePassEndsAtTheNewEndAndWritesNothingPastIt) {
     fakes::write_file(users.parent_path(), "ALLUSERS.DAT", before);
 
     bool reached = false;
+    bool rewritten = false;
+    int user_fd = -1;
     bool cut = false;
     const off_t at = static_cast<off_t>(c.at * r);
     const off_t kept = static_cast<off_t>(c.kept * r);
@@ -437,9 +440,11 @@ TEST_P(HostDosRunCut, ThePassEndsAtTheNewEndAndWritesNothingPastIt) {
         io.pwrite = [&](int fd, const void* buf, size_t n, off_t off) {
             const ssize_t done = ::pwrite(fd, buf, n, off);
             // The rewrite of record `at` writes the bytes it changes, somewhere in the record.
-            if (c.when == CutCase::after_a_rewrite && !cut && off >= at &&
-                off < at + static_cast<off_t>(r))
-                cut = ::ftruncate(fd, kept) == 0;
+            if (off >= at && off < at + static_cast<off_t>(r)) {
+                rewritten = true;
+                if (c.when == CutCase::after_a_rewrite && !cut) cut = ::ftruncate(fd, kept) == 0;
+            }
+            user_fd = fd;
             return done;
         };
         // The size check answers the size the file has, and the cut lands before the write.
@@ -449,7 +454,12 @@ TEST_P(HostDosRunCut, ThePassEndsAtTheNewEndAndWritesNothingPastIt) {
                 cut = ::ftruncate(fd, kept) == 0;
             return size;
         };
-        io.monotonic_ms = [] { return uint64_t{0}; };
+        // The read-ahead asks the clock for each read it serves.
+        io.monotonic_ms = [&] {
+            if (c.when == CutCase::while_served && rewritten && !cut)
+                cut = ::ftruncate(user_fd, kept) == 0;
+            return uint64_t{0};
+        };
         return io;
     });
     EXPECT_EQ(run.run({"preview", "guest"}), 0);
@@ -479,6 +489,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Record 601 rewritten, the file is cut below it: the record is gone again and not
         // counted, and the pass ends there.
         CutCase{"JustAfterARewrite", CutCase::after_a_rewrite, 601, 300, 601, 150},
+        // Record 601 rewritten and checked, the file is cut as the buffer serves record
+        // 602: it still holds records 602 to 777, and the next match, 605, finds the file
+        // too short to take it back.
+        CutCase{"WhileTheReadAheadHoldsTheRecords", CutCase::while_served, 601, 300, 605, 151},
         // Read ahead from record 778 on; the size check for record 781 finds it whole, and
         // the file is cut before its write lands past the new end: the growth is taken
         // back and the record not counted.
