@@ -59,6 +59,15 @@ void file_size_rewind(FileLayer& layer, const uint16_t& handle, uint32_t& size,
     remove_critical_capture(layer);
 }
 
+void file_size(FileLayer& layer, const uint16_t& handle, uint32_t& size, uint16_t& ecode) {
+    install_critical_capture(layer);
+    uint32_t now = 0;
+    const uint16_t code = compose_ecode(layer, layer.dos.file_size(handle, now));
+    if (code == 0) size = now;
+    ecode = code;
+    remove_critical_capture(layer);
+}
+
 void file_transfer(FileLayer& layer, const uint16_t& handle, const uint16_t& action,
                    const uint32_t& position, uint8_t* buffer, uint16_t& count,
                    uint16_t& ecode) {

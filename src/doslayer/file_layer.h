@@ -50,6 +50,10 @@ void file_open(FileLayer& layer, const uint16_t& action, const std::string& name
 void file_size_rewind(FileLayer& layer, const uint16_t& handle, uint32_t& size,
                       uint16_t& ecode);
 
+// Gives the file's size now and leaves its position alone: the check a rewrite in place
+// makes that the file still holds the record, one host call where the host has one.
+void file_size(FileLayer& layer, const uint16_t& handle, uint32_t& size, uint16_t& ecode);
+
 // Reads (action 0) or writes (action 1) count bytes at position (0: at the current
 // position, no move); count gets the bytes actually moved.
 void file_transfer(FileLayer& layer, const uint16_t& handle, const uint16_t& action,

@@ -62,7 +62,7 @@ int run_relevel_on_host_console() {
         if (fit.requested && fit.size != fit.original)
             host.signals.guard_size(1, fit.size, fit.original);
         RunState state(host.platform());
-        status = run_with_error_trap(state, main_sequence);
+        status = run_exit_status(state, host.dos, run_with_error_trap(state, main_sequence));
         host.console.restore();
         write_run_report(state, host.dos, host.console.shows_screen());
     }

@@ -162,10 +162,18 @@ public:
     }
 
     long size(File file, uint64_t& size) override {
-        struct stat st {};
-        if (long e = errno_of([&] { return io_.fstat(fd(file), &st); })) return e;
-        size = static_cast<uint64_t>(st.st_size);
+        const off_t end = io_.seek_end(fd(file));
+        if (end < 0) return errno;
+        size = static_cast<uint64_t>(end);
         return 0;
+    }
+
+    bool is_at(File file, const std::string& path) override {
+        struct stat open_file {};
+        struct stat at_path {};
+        if (io_.fstat(fd(file), &open_file) != 0) return true;
+        if (::stat(path.c_str(), &at_path) != 0) return false;  // gone from the path
+        return open_file.st_dev == at_path.st_dev && open_file.st_ino == at_path.st_ino;
     }
 
     long flush(File file) override {
@@ -226,6 +234,7 @@ HostIo system_io() {
         },
         [](int fd) { return ::fsync(fd); },
         [](int fd, struct stat* st) { return ::fstat(fd, st); },
+        [](int fd) { return ::lseek(fd, 0, SEEK_END); },
         [] {
             timespec now{};
             ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);

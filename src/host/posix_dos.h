@@ -17,6 +17,9 @@
 //   fsync of the close finds little left to write.
 // - The flush of a close is fsync; a file that cannot be synced (EINVAL, EROFS) has
 //   nothing to flush.
+// - The size of an open file is lseek to the end: the descriptor's own position is never
+//   used (every transfer is positioned).
+// - A file is at its path while stat of the path gives the device and inode of fstat.
 // - EIO is the device-level failure.
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -41,6 +44,9 @@ struct HostIo {
     std::function<int(int fd, off_t offset, off_t length)> start_write_out;
     std::function<int(int fd)> fsync;
     std::function<int(int fd, struct stat* st)> fstat;
+    // lseek(fd, 0, SEEK_END): the size alone, with no timestamp marked as seen (an fstat
+    // makes the next pwrite take a new change time and dirty the inode).
+    std::function<off_t(int fd)> seek_end;
     // Milliseconds of a coarse monotonic clock.
     std::function<uint64_t()> monotonic_ms;
 };

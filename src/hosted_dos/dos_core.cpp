@@ -170,10 +170,13 @@ DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
         return failed(status_error, path, host_error);
     }
     OpenFile opened{file, 0, writable, path};
+    opened.size_seen = status.size;
     if (writable) {
         notes_.written_path = path;
         notes_.written_links = status.links;
         notes_.partial_write = false;
+        notes_.cut_short = false;
+        notes_.replaced = false;
         // A file without holes has the blocks a rewrite in place needs.
         if (allocates_ && !host_->has_holes(file, status.size)) opened.allocated_to = status.size;
     }
@@ -191,6 +194,9 @@ DosResult DosCore::close(uint16_t handle) {
         if (uint16_t e = host_call(critical_err::write_fault, [&] { return host_->flush(file); })) {
             result = failed(e, f->path, last_error_);
         }
+        // Another program may have put another file at the path meanwhile (a move over
+        // it): what was written went to the file it replaced.
+        if (!host_->is_at(file, f->path)) notes_.replaced = true;
     }
     host_->close(f->file);
     files_.remove(handle);
@@ -206,7 +212,9 @@ DosResult DosCore::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16
         return failed(dos_err::access_denied, f->path,
                       host_->refusal_error(HostFiles::Refusal::write_only));
     }
+    f->read_copy.clear();
     if (std::optional<std::size_t> n = f->read_ahead->read(f->position, buffer, wanted)) {
+        note_end_met(*f, f->position + *n, *n < wanted);
         moved = static_cast<uint16_t>(*n);
         f->position += static_cast<uint32_t>(*n);
         return dos_ok();
@@ -217,6 +225,12 @@ DosResult DosCore::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16
     if (uint16_t e = host_call(critical_err::read_fault,
                                [&] { return host_->read_at(file, at, buffer, wanted, got); })) {
         return failed(e, f->path, last_error_);
+    }
+    note_end_met(*f, at + got, got < wanted);
+    // Kept for the write of the same bytes, which writes only what changed since.
+    if (f->writable) {
+        f->read_copy.assign(buffer, buffer + got);
+        f->read_offset = at;
     }
     moved = static_cast<uint16_t>(got);
     f->position += static_cast<uint32_t>(got);
@@ -231,93 +245,152 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
     notes_.partial_write = false;
     // A count of 0 moves nothing here; it never truncates the file.
     const std::size_t wanted = std::min<std::size_t>(count, UINT32_MAX - f->position);
-    // The read-ahead's fresh copy of the range, when it holds one (read again first if it
-    // has aged): the bytes the write replaces, kept there until the write is taken in.
-    std::optional<std::size_t> held;
-    if (f->read_ahead) held = f->read_ahead->hold(f->position, wanted);
-    // With a copy of the whole range, only the bytes from the first to the last that
-    // differ from it go to the file: it ends as a whole write would leave it, and a change
-    // another program made meanwhile to bytes outside them stands.
-    const uint8_t* data = buffer;
-    std::size_t span = wanted;
-    if (held && *held == wanted) {
-        const ReadAhead::Changed changed = f->read_ahead->changed(f->position, buffer, wanted);
-        data += changed.from;
-        span = changed.to - changed.from;
-    }
-    const std::size_t skipped = static_cast<std::size_t>(data - buffer);
-    const uint64_t at = f->position + skipped;
-    if (held) *held = std::min(*held - std::min(*held, skipped), span);
+    // Only what the program changed since it read the range goes to the file.
+    const uint8_t* as_read = bytes_as_read(*f, f->position, wanted);
+    ChangedSpan changed{0, wanted};
+    if (as_read != nullptr) changed = changed_span(as_read, buffer, wanted);
+    const uint8_t* data = buffer + changed.from;
+    const std::size_t span = changed.to - changed.from;
+    const uint64_t at = f->position + changed.from;
 
-    // Nothing to write needs no blocks.
-    bool allocated = span == 0 || (allocates_ && range_allocated(*f, at, span));
-    if (!allocated && allocates_) {
-        // The blocks of the whole range first: a full disk then fails the write before any
-        // byte moves. A file system that cannot allocate ahead leaves it to the restore.
-        long e = 0;
-        const HostFiles::Allocation a = host_->allocate(f->file, at, span, e);
-        if (a == HostFiles::Allocation::no_room) return failed(dos_err::disk_full, f->path, e);
-        allocated = a == HostFiles::Allocation::allocated;
-        if (allocated) note_allocated(*f, at, at + span);
-    }
-    // The bytes the write replaces, to put back should only part of it land: in the
-    // read-ahead, which still holds a record rewritten after its read (copied only for a
-    // restore), or else read from the file. Blocks taken for allocated may still lack
-    // room: a hole that blocks allocated past the end made up for in the count, or a
-    // copy-on-write file system.
-    int64_t kept = -1;
-    if (held) {
-        kept = static_cast<int64_t>(*held);
-    } else if (f->read_ahead) {
-        if (replaced_.size() < span) replaced_.resize(span);
-        std::size_t got = 0;
-        if (host_->read_at(f->file, at, replaced_.data(), span, got) == 0) {
-            kept = static_cast<int64_t>(got);
-        }
-    }
-
+    if (DosResult r = allocate_ahead(*f, at, span); r.failed) return r;
+    const std::optional<Kept> kept =
+        keep_replaced(*f, as_read != nullptr ? as_read + changed.from : nullptr, at, span);
     std::size_t done = 0;
     long stopped_by = 0;
-    int attempts = 0;
-    while ((done = write_all(f->file, data, span, at, stopped_by)) == 0 && span > 0) {
-        if (!errors_.is_device_error(stopped_by)) {
-            return failed(errors_.dos_error(stopped_by), f->path, stopped_by);
-        }
-        if (!retry_after_device_error(stopped_by, critical_err::write_fault, attempts)) {
-            return failed(dos_err::fail_on_int24, f->path, stopped_by);
-        }
-    }
+    if (DosResult r = write_retrying(*f, data, span, at, done, stopped_by); r.failed) return r;
     if (done < span) {
-        // Part of it landed: the old bytes go back, and a file that grew is cut back.
-        bool restored = kept >= 0;
-        if (restored) {
-            const std::size_t old_bytes = std::min(done, static_cast<std::size_t>(kept));
-            if (held) {
-                if (replaced_.size() < old_bytes) replaced_.resize(old_bytes);
-                f->read_ahead->copy_held(at, replaced_.data(), old_bytes);
-            }
-            long restore_error = 0;
-            restored = write_all(f->file, replaced_.data(), old_bytes, at, restore_error) ==
-                       old_bytes;
-            if (restored && done > static_cast<std::size_t>(kept)) {
-                restored = host_->truncate(f->file, at + static_cast<uint64_t>(kept)) == 0;
-            }
-        }
         const uint16_t error = errors_.dos_error(stopped_by);
-        if (restored) return failed(error, f->path, stopped_by);
+        if (restore_after_partial_write(*f, kept, at, done)) {
+            return failed(error, f->path, stopped_by);
+        }
         // What landed stands: a short write, which may have left a record part old, part new.
         failed(error, f->path, stopped_by);
         notes_.partial_write = true;
     }
+    if (done > 0) undo_growth_of_cut_file(*f, at, done);
+
     // The file now holds the buffer up to the end of what landed (the bytes skipped were
     // the same).
-    const std::size_t landed = done < span ? skipped + done : wanted;
-    if (f->read_ahead) f->read_ahead->written(f->position, buffer, landed);
-    if (landed > 0) ++notes_.writes_landed;
-    if (done > 0) note_written(*f, at, done);
+    const std::size_t landed = done < span ? changed.from + done : wanted;
+    take_in_landed(*f, buffer, landed, at, done);
     moved = static_cast<uint16_t>(landed);
     f->position += static_cast<uint32_t>(landed);
     return dos_ok();
+}
+
+void DosCore::take_in_landed(OpenFile& f, const uint8_t* buffer, std::size_t landed,
+                             uint64_t written_at, std::size_t written) {
+    if (f.read_ahead) f.read_ahead->written(f.position, buffer, landed);
+    const uint64_t from = std::max<uint64_t>(f.position, f.read_offset);
+    const uint64_t to =
+        std::min<uint64_t>(f.position + landed, f.read_offset + f.read_copy.size());
+    if (from < to) {
+        std::copy(buffer + (from - f.position), buffer + (to - f.position),
+                  f.read_copy.begin() + static_cast<std::ptrdiff_t>(from - f.read_offset));
+    }
+    if (landed > 0) ++notes_.writes_landed;
+    if (written > 0) note_written(f, written_at, written);
+}
+
+const uint8_t* DosCore::bytes_as_read(const OpenFile& f, uint64_t offset,
+                                      std::size_t count) const {
+    if (count == 0) return nullptr;
+    if (f.read_ahead) {
+        if (const uint8_t* held = f.read_ahead->as_read(offset, count)) return held;
+    }
+    if (offset < f.read_offset || offset + count > f.read_offset + f.read_copy.size())
+        return nullptr;
+    return f.read_copy.data() + (offset - f.read_offset);
+}
+
+DosResult DosCore::allocate_ahead(OpenFile& f, uint64_t offset, std::size_t count) {
+    // Nothing to write needs no blocks; a file system that cannot allocate ahead leaves it
+    // to the restore.
+    if (count == 0 || !allocates_ || range_allocated(f, offset, count)) return dos_ok();
+    long e = 0;
+    const HostFiles::Allocation a = host_->allocate(f.file, offset, count, e);
+    if (a == HostFiles::Allocation::no_room) return failed(dos_err::disk_full, f.path, e);
+    if (a == HostFiles::Allocation::allocated) note_allocated(f, offset, offset + count);
+    return dos_ok();
+}
+
+std::optional<DosCore::Kept> DosCore::keep_replaced(OpenFile& f, const uint8_t* as_read,
+                                                    uint64_t offset, std::size_t count) {
+    // Blocks taken for allocated may still lack room: a hole that blocks allocated past the
+    // end made up for in the count, or a copy-on-write file system.
+    if (as_read != nullptr) return Kept{as_read, count};
+    if (!f.read_ahead) return std::nullopt;  // no read access
+    if (const uint8_t* held = f.read_ahead->held_fresh(offset, count)) return Kept{held, count};
+    if (replaced_.size() < count) replaced_.resize(count);
+    std::size_t got = 0;
+    if (host_->read_at(f.file, offset, replaced_.data(), count, got) != 0) return std::nullopt;
+    return Kept{replaced_.data(), got};
+}
+
+DosResult DosCore::write_retrying(OpenFile& f, const uint8_t* data, std::size_t count,
+                                  uint64_t offset, std::size_t& done, long& stopped_by) {
+    int attempts = 0;
+    while ((done = write_all(f.file, data, count, offset, stopped_by)) == 0 && count > 0) {
+        if (!errors_.is_device_error(stopped_by)) {
+            return failed(errors_.dos_error(stopped_by), f.path, stopped_by);
+        }
+        if (!retry_after_device_error(stopped_by, critical_err::write_fault, attempts)) {
+            return failed(dos_err::fail_on_int24, f.path, stopped_by);
+        }
+    }
+    return dos_ok();
+}
+
+bool DosCore::restore_after_partial_write(OpenFile& f, const std::optional<Kept>& kept,
+                                          uint64_t offset, std::size_t done) {
+    if (!kept) return false;
+    const std::size_t old_bytes = std::min(done, kept->count);
+    long restore_error = 0;
+    if (write_all(f.file, kept->bytes, old_bytes, offset, restore_error) != old_bytes)
+        return false;
+    // The write went past the end the file had: it is cut back there.
+    return done <= kept->count || host_->truncate(f.file, offset + kept->count) == 0;
+}
+
+void DosCore::undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done) {
+    const uint64_t end = offset + done;
+    uint64_t now = 0;
+    if (host_->size(f.file, now) != 0) return;
+    if (now >= f.size_seen) {
+        f.size_seen = now;
+        return;
+    }
+    // Cut short since its size was seen. Ending where this write ends, the file was cut
+    // below it and the write made it long again: everything past where the file's bytes
+    // below the write end is the write's and the zeros before it.
+    notes_.cut_short = true;
+    f.size_seen = now;
+    if (now != end) return;
+    uint64_t cut = data_end_below(f, offset);
+    // Zero bytes the file ended with are told from the zeros the write left before it by
+    // the hole those leave: the cut lies in the page below where the hole begins.
+    if (allocates_) {
+        const uint64_t hole = host_->allocated_end(f.file, cut);
+        if (hole > cut && hole < offset) cut = std::max(cut, hole - std::min(hole, write_back_page));
+    }
+    if (host_->truncate(f.file, cut) == 0) f.size_seen = cut;
+}
+
+uint64_t DosCore::data_end_below(OpenFile& f, uint64_t offset) {
+    constexpr std::size_t chunk = 64 * 1024;
+    if (replaced_.size() < chunk) replaced_.resize(chunk);
+    uint64_t end = offset;
+    while (end > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(end, chunk));
+        std::size_t got = 0;
+        if (host_->read_at(f.file, end - n, replaced_.data(), n, got) != 0 || got != n) break;
+        for (std::size_t i = n; i > 0; --i) {
+            if (replaced_[i - 1] != 0) return end - n + i;
+        }
+        end -= n;
+    }
+    return end;
 }
 
 bool DosCore::range_allocated(OpenFile& f, uint64_t offset, uint64_t count) {
@@ -354,17 +427,30 @@ void DosCore::note_written(OpenFile& f, uint64_t offset, uint64_t count) {
     f.written_from = end;
 }
 
+void DosCore::note_end_met(OpenFile& f, uint64_t end, bool short_read) {
+    if (!short_read || end >= f.size_seen) return;
+    if (f.writable) notes_.cut_short = true;
+    f.size_seen = end;
+}
+
+DosResult DosCore::size_now(OpenFile& f, uint64_t& size) {
+    const HostFiles::File file = f.file;
+    if (uint16_t e = host_call(critical_err::general_failure,
+                               [&] { return host_->size(file, size); })) {
+        return failed(e, f.path, last_error_);
+    }
+    if (f.writable && size < f.size_seen) notes_.cut_short = true;
+    f.size_seen = size;
+    return dos_ok();
+}
+
 DosResult DosCore::move_position(uint16_t handle, uint8_t method, int32_t offset,
                                  uint32_t& position) {
     OpenFile* f = files_.find(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     uint64_t file_size = 0;  // for a move from the end
     if (method == 2) {
-        const HostFiles::File file = f->file;
-        if (uint16_t e = host_call(critical_err::general_failure,
-                                   [&] { return host_->size(file, file_size); })) {
-            return failed(e, f->path, last_error_);
-        }
+        if (DosResult r = size_now(*f, file_size); r.failed) return r;
     } else if (method > 2) {
         return dos_error(dos_err::invalid_function);
     }
@@ -372,6 +458,16 @@ DosResult DosCore::move_position(uint16_t handle, uint8_t method, int32_t offset
     if (!target) return dos_error(dos_err::negative_seek);
     f->position = *target;
     position = f->position;
+    return dos_ok();
+}
+
+DosResult DosCore::file_size(uint16_t handle, uint32_t& size) {
+    OpenFile* f = files_.find(handle);
+    if (f == nullptr) return dos_error(dos_err::invalid_handle);
+    uint64_t now = 0;
+    if (DosResult r = size_now(*f, now); r.failed) return r;
+    if (now > UINT32_MAX) return dos_error(dos_err::negative_seek);
+    size = static_cast<uint32_t>(now);
     return dos_ok();
 }
 

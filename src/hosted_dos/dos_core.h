@@ -15,21 +15,29 @@
 // - A handle with read access reads through a read-ahead (read_ahead.h): reads going
 //   forward through the file are served from one host read of 256 KiB, and what a write
 //   puts in the file is put in the buffer too. Other reads are one host call each.
-// - A write whose whole range the read-ahead holds fresh writes only the bytes from the
-//   first to the last that differ from it (none when none does): the file ends as a
-//   whole write would leave it, and another program's change to the other bytes since
-//   they were read stands. Otherwise the whole range is written.
+// - A write of the range the last read through the handle gave writes only the bytes from
+//   the first to the last that differ from what that read gave (none when none does): the
+//   file ends as a whole write would leave it, and another program's change to the other
+//   bytes since they were read stands, however long ago the read was. Other writes write
+//   their whole range.
 // - A write lands whole or not at all: where the host allocates ahead, the blocks of its
 //   range are allocated first (unless the range holds no hole), so a full disk fails it
-//   (39) before any byte moves. Either way the bytes it replaces are kept (from the
-//   read-ahead, or read from the file): a range taken for allocated may still lack room,
-//   and when the disk fills part way they are put back and a file that grew is cut back.
+//   (39) before any byte moves. Either way the bytes it replaces are kept (those the read
+//   gave, or read from the file): a range taken for allocated may still lack room, and
+//   when the disk fills part way they are put back and a file that grew is cut back.
 //   Only when that fails too does the write stand as a short one, noted as possibly
 //   partial.
+// - The size is looked at again after each write: a file that another program cut short
+//   since its size was last seen (or a read met its end) is noted, and when the write made it long again (it now
+//   ends where the write ends), the file is cut back to where its bytes before the write
+//   end, so that nothing grows back past the other program's cut.
+// - The size query (file_size, a move from the end) is one host call that reads the size
+//   alone.
 // - Each time the writes through a handle have spanned write_back_step bytes, the host is
 //   asked to start writing that range out to storage (where it can), without waiting.
 // - A close of a handle opened with write access flushes the file to stable storage first;
-//   a failed flush fails the close, but the handle is freed either way.
+//   a failed flush fails the close, but the handle is freed either way. A file whose path
+//   names another file by then (it was replaced meanwhile) is noted.
 // - A device-level failure calls the handler installed on interrupt 24h with its own
 //   critical-error code where the host has one, else the operation's: read fault (0Bh) on
 //   read, write fault (0Ah) on write or on the flush of a close, general failure (0Ch)
@@ -89,6 +97,7 @@ public:
                     uint16_t& moved) override;
     DosResult move_position(uint16_t handle, uint8_t method, int32_t offset,
                             uint32_t& position) override;
+    DosResult file_size(uint16_t handle, uint32_t& size) override;
     void set_transfer_area(FindArea* area) override;
     DosResult find_first(std::string_view name, uint16_t attribute) override;
     DosResult find_next() override;
@@ -130,6 +139,17 @@ private:
         // The range written since the write-out was last started.
         uint64_t written_from = 0;
         uint64_t written_to = 0;
+        // The size the file had when it was last looked at, or grown to by a write since.
+        uint64_t size_seen = 0;
+        // The bytes the last read gave when the read-ahead did not serve it (writable
+        // handles only), from read_offset.
+        std::vector<uint8_t> read_copy = {};
+        uint64_t read_offset = 0;
+    };
+    // Bytes a write replaces, kept to be put back should only part of it land.
+    struct Kept {
+        const uint8_t* bytes = nullptr;
+        std::size_t count = 0;  // fewer than the write's when the file ends inside it
     };
 
     // Whether the blocks of count bytes at offset are there, asking the host where they
@@ -140,6 +160,42 @@ private:
     // Notes that count bytes were written at offset, and starts the write-out of what has
     // been written once that spans write_back_step.
     void note_written(OpenFile& f, uint64_t offset, uint64_t count);
+
+    // The steps of a write, each with what it guarantees:
+    // The bytes at offset as the last read through f gave them, or nullptr when it gave
+    // not all count of them.
+    const uint8_t* bytes_as_read(const OpenFile& f, uint64_t offset, std::size_t count) const;
+    // Allocates the blocks of count bytes at offset where they may be missing, so that a
+    // full disk fails the write (39) before any byte moves.
+    DosResult allocate_ahead(OpenFile& f, uint64_t offset, std::size_t count);
+    // The bytes count bytes at offset replace: as_read, or read from the file; nullopt
+    // when they cannot be had.
+    std::optional<Kept> keep_replaced(OpenFile& f, const uint8_t* as_read, uint64_t offset,
+                                      std::size_t count);
+    // Writes count bytes at offset, again after a retry answer to a device error that
+    // stopped it before any byte landed: the bytes landed, and in stopped_by the host error
+    // that stopped it short; a DOS error when nothing landed.
+    DosResult write_retrying(OpenFile& f, const uint8_t* data, std::size_t count,
+                             uint64_t offset, std::size_t& done, long& stopped_by);
+    // After a write of which only done bytes landed: puts back the kept bytes and cuts back
+    // a file that grew; true when the file is again as it was.
+    bool restore_after_partial_write(OpenFile& f, const std::optional<Kept>& kept,
+                                     uint64_t offset, std::size_t done);
+    // After done bytes landed at offset: notes a file another program cut short since its
+    // size was seen, and takes back what the write made such a file grow by.
+    void undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done);
+    // A read that came back short met the end of the file at end: noted as a cut when it
+    // lies below the size last seen.
+    void note_end_met(OpenFile& f, uint64_t end, bool short_read);
+    // The size of f's file now, noting a cut when it is below the size last seen.
+    DosResult size_now(OpenFile& f, uint64_t& size);
+    // Takes in the first landed bytes of buffer, now in the file at f's position (written
+    // of them written at written_at): into the read-ahead and the copy of the last read,
+    // the notes, and the write-out.
+    void take_in_landed(OpenFile& f, const uint8_t* buffer, std::size_t landed,
+                        uint64_t written_at, std::size_t written);
+    // Where the bytes of the file below offset end: just after the last that is not 0.
+    uint64_t data_end_below(OpenFile& f, uint64_t offset);
 
     // The read-ahead of a handle on file, aged by the host's clock.
     ReadAhead read_ahead_on(HostFiles::File file);

@@ -27,6 +27,11 @@ struct DosNotes {
     unsigned long written_links = 0;  // how many names (hard links) that file has
     bool partial_write = false;       // the last write may have landed in part
     unsigned long writes_landed = 0;  // writes that changed bytes of a file
+    // Another program cut the file written short while it was open (seen by a size query
+    // or after a write, which then took back what it made the file grow by).
+    bool cut_short = false;
+    // At its close, the path of the file written named another file (it was replaced).
+    bool replaced = false;
 };
 
 class HostDos : public DosServices {

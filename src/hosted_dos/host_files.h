@@ -90,8 +90,12 @@ public:
     virtual void start_write_back(File file, uint64_t offset, uint64_t count) = 0;
     // Cuts a file back to size bytes: 0, or a host error.
     virtual long truncate(File file, uint64_t size) = 0;
-    // The size of an open file: 0 and size, or a host error.
+    // The size of an open file, in one call that reads the size alone and leaves the
+    // file's timestamps and its inode as they are: 0 and size, or a host error.
     virtual long size(File file, uint64_t& size) = 0;
+    // Whether path names the open file itself (the same device and inode, volume and file
+    // index); true where the host cannot tell.
+    virtual bool is_at(File file, const std::string& path) = 0;
     // Flushes a file's data to stable storage: 0 (also for a file that cannot be flushed,
     // which has nothing to flush), or a host error.
     virtual long flush(File file) = 0;

@@ -10,12 +10,7 @@ ReadAhead::ReadAhead(Reader reader, Clock clock)
     : reader_(std::move(reader)), clock_(std::move(clock)) {}
 
 std::optional<std::size_t> ReadAhead::read(uint64_t offset, uint8_t* out, std::size_t count) {
-    const std::optional<std::size_t> n = hold(offset, count);
-    if (n) copy_held(offset, out, *n);
-    return n;
-}
-
-std::optional<std::size_t> ReadAhead::hold(uint64_t offset, std::size_t count) {
+    served_start_ = served_end_ = 0;
     const bool follows_on = next_ == offset;
     next_ = offset + count;
     if (count > largest_read) return std::nullopt;
@@ -28,11 +23,16 @@ std::optional<std::size_t> ReadAhead::hold(uint64_t offset, std::size_t count) {
     // A file read again may have become shorter than offset: it holds nothing there, and
     // the bytes left in the buffer past its new end are never served.
     const uint64_t end = start_ + size_;
-    return offset < end ? std::min<uint64_t>(count, end - offset) : 0;
+    const std::size_t n = offset < end ? std::min<uint64_t>(count, end - offset) : 0;
+    if (n > 0) std::memcpy(out, data_.get() + (offset - start_), n);
+    served_start_ = offset;
+    served_end_ = offset + n;
+    return n;
 }
 
-void ReadAhead::copy_held(uint64_t offset, uint8_t* out, std::size_t count) const {
-    if (count > 0) std::memcpy(out, data_.get() + (offset - start_), count);
+const uint8_t* ReadAhead::as_read(uint64_t offset, std::size_t count) const {
+    if (count == 0 || offset < served_start_ || offset + count > served_end_) return nullptr;
+    return data_.get() + (offset - start_);
 }
 
 namespace {
@@ -54,14 +54,11 @@ std::size_t last_byte(uint64_t x) {
 
 }  // namespace
 
-ReadAhead::Changed ReadAhead::changed(uint64_t offset, const uint8_t* data,
-                                      std::size_t count) const {
+ChangedSpan changed_span(const uint8_t* held, const uint8_t* data, std::size_t count) {
     if (count == 0) return {};
-    const uint8_t* held = data_.get() + (offset - start_);
     // From each end, equal spans skipped by memcmp, each twice as long as the one before
     // and half as long after one that differs, down to 64 bytes; then a word at a time and
-    // a byte at a time: a record of 32767 bytes whose level field alone changed is
-    // compared at memory speed.
+    // a byte at a time.
     constexpr std::size_t shortest_span = 64;
     std::size_t from = 0;
     for (std::size_t span = shortest_span; span >= shortest_span;) {
@@ -97,6 +94,12 @@ ReadAhead::Changed ReadAhead::changed(uint64_t offset, const uint8_t* data,
     }
     while (data[to - 1] == held[to - 1]) --to;
     return {from, to};
+}
+
+const uint8_t* ReadAhead::held_fresh(uint64_t offset, std::size_t count) const {
+    if (count == 0 || offset < start_ || offset + count > start_ + size_) return nullptr;
+    if (clock_() - filled_at_ > max_age_ms) return nullptr;
+    return data_.get() + (offset - start_);
 }
 
 void ReadAhead::written(uint64_t offset, const uint8_t* data, std::size_t count) {

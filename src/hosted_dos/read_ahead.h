@@ -4,9 +4,10 @@
 // through the same handle are put into the buffer as they go to the file, so a later read
 // sees them. A buffer older than max_age_ms is read afresh before it serves a read: while
 // the program was stopped, or a terminal or disk stalled it, another program may have
-// changed the file, and a record must not be written back from a copy that old. A file
-// that another program cut short is read to its new end: nothing the buffer held past it
-// is served again.
+// changed the file, and a record must not be read from a copy that old. A file that
+// another program cut short is read to its new end: nothing the buffer held past it is
+// served again. The bytes the last read served stay as they were served until the next
+// read, so that a write of the same record can be compared with what was read.
 //
 // The first read of a handle, and any read that does not begin where the one before it
 // ended or inside the buffer, goes to the file on its own: a read here and there needs no
@@ -42,19 +43,13 @@ public:
     // Serves a read of count bytes at offset: the number of bytes put into out (fewer only
     // at the end of the file), or nullopt when the caller is to read them from the file.
     std::optional<std::size_t> read(uint64_t offset, uint8_t* out, std::size_t count);
-    // What read does, but the bytes stay in the buffer: the number of them it holds, to be
-    // taken with copy_held until the next call (a write through the same handle can thus
-    // keep the bytes it replaces without copying them on every write).
-    std::optional<std::size_t> hold(uint64_t offset, std::size_t count);
-    // Copies count bytes at offset, which the last hold answered for, into out.
-    void copy_held(uint64_t offset, uint8_t* out, std::size_t count) const;
-    // Where count bytes of data differ from those at offset, which the last hold answered
-    // for: from the first that differs to just after the last, both 0 when none does.
-    struct Changed {
-        std::size_t from = 0;
-        std::size_t to = 0;
-    };
-    Changed changed(uint64_t offset, const uint8_t* data, std::size_t count) const;
+    // The bytes at offset as the last read served them, when it served all count of them
+    // and nothing but a write has changed the buffer since; else nullptr. Valid until the
+    // next read.
+    const uint8_t* as_read(uint64_t offset, std::size_t count) const;
+    // The count bytes at offset when the buffer holds them all and is still young enough
+    // to serve reads; else nullptr. Never reads the file.
+    const uint8_t* held_fresh(uint64_t offset, std::size_t count) const;
     // Takes in the count bytes just written to the file at offset.
     void written(uint64_t offset, const uint8_t* data, std::size_t count);
 
@@ -77,6 +72,17 @@ private:
     std::optional<uint64_t> next_; // where the read that follows on from the last one begins
     uint64_t failed_start_ = 0;    // the range of the last read-ahead that failed
     uint64_t failed_end_ = 0;
+    uint64_t served_start_ = 0;    // the range the last read served, when it did
+    uint64_t served_end_ = 0;
 };
+
+// Where count bytes of data differ from those of original: from the first that differs
+// to just after the last, both 0 when none does. A record of 32767 bytes whose level
+// field alone changed is compared at memory speed.
+struct ChangedSpan {
+    std::size_t from = 0;
+    std::size_t to = 0;
+};
+ChangedSpan changed_span(const uint8_t* original, const uint8_t* data, std::size_t count);
 
 }  // namespace relevel

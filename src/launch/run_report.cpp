@@ -104,6 +104,12 @@ std::string links_note(const DosNotes& notes) {
     return "; the file has " + other_names_text(notes.written_links - 1, " the change");
 }
 
+// A user file another program cut short while the pass went on.
+std::string cut_note(const DosNotes& notes) {
+    if (!notes.cut_short) return {};
+    return "; another program cut the file short during the pass, which ended at its new end";
+}
+
 // What a run that did not reach its summary had written.
 std::string modified_before(const RunState& state, const DosNotes& notes) {
     if (notes.writes_landed == 0) return "; nothing changed";
@@ -172,12 +178,18 @@ std::string marked_report(const RunState& state, const HostDos& dos, SignalWords
     const std::string user_file = named_file(dos, notes.written_path);
     std::string line = "relevel: ";
     if (state.exit_status == exit_status::converted) {
+        if (notes.replaced && state.modified_count > 0) {
+            return line + user_file + ": " +
+                   counted(state.modified_count, "user record", "user records") +
+                   " modified in a file another program then replaced or removed there -- "
+                   "the file at that path now has none of the changes";
+        }
         if (state.modified_count == 0)
             return line + user_file + ": no user records matched " +
-                   cp437_text_to_utf8(state.old_level) + "; nothing changed";
+                   cp437_text_to_utf8(state.old_level) + "; nothing changed" + cut_note(notes);
         return line + user_file + ": " +
                counted(state.modified_count, "user record", "user records") + " modified" +
-               links_note(notes);
+               links_note(notes) + cut_note(notes);
     }
     if (state.exit_status == exit_status::ended_before_pass)
         return line + ended_before_pass(state, dos);
@@ -214,6 +226,12 @@ ReportText run_report_text(const RunState& state, const HostDos& dos, SignalWord
 
 std::string run_report_line(const RunState& state, const HostDos& dos, SignalWords ended_by) {
     return run_report_text(state, dos, ended_by).whole();
+}
+
+int run_exit_status(const RunState& state, const HostDos& dos, int status) {
+    if (status == exit_status::converted && dos.notes().replaced && state.modified_count > 0)
+        return exit_status::failed;
+    return status;
 }
 
 }  // namespace relevel

@@ -37,6 +37,10 @@ ReportText run_report_text(const RunState& state, const HostDos& dos,
 std::string run_report_line(const RunState& state, const HostDos& dos,
                             SignalWords ended_by = signal_number_words);
 
+// The exit status of a run that run_with_error_trap gave status: a pass whose changes went
+// to a file no longer at the user file's path (replaced during the pass) is a failure.
+int run_exit_status(const RunState& state, const HostDos& dos, int status);
+
 // Writes the line and a line end to standard error, as the host does it. screen_shown:
 // the console's final screen stands on its terminal (it was drawn there and the terminal
 // was not handed back to the shell), so that a line on the same terminal must leave it

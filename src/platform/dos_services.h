@@ -82,6 +82,17 @@ public:
     // Fails with 131 when the new position lies outside 0..4 GiB-1.
     virtual DosResult move_position(uint16_t handle, uint8_t method, int32_t offset,
                                     uint32_t& position) = 0;
+    // The size of the open file now, the handle's position left where it was; fails with
+    // 131 when no 32-bit DOS position holds it. A host answers it in one call where it can;
+    // this one is DOS's own: moves to the end and back (42h).
+    virtual DosResult file_size(uint16_t handle, uint32_t& size) {
+        uint32_t current = 0;
+        uint32_t ignored = 0;
+        DosResult r = move_position(handle, 1, 0, current);
+        if (!r.failed) r = move_position(handle, 2, 0, size);
+        if (!r.failed) r = move_position(handle, 0, static_cast<int32_t>(current), ignored);
+        return r;
+    }
     // 1Ah: makes area the disk transfer area for later searches.
     virtual void set_transfer_area(FindArea* area) = 0;
     // 4Eh: starts a search for name (NUL-terminated, may hold wildcards) with the attribute;

@@ -64,22 +64,34 @@ UserRecordStatus read_user_record(RunState& state, int32_t n, UserRecordView& vi
     return status;
 }
 
+namespace {
+
+// Whether the file still holds all of the record at position: a program that takes no
+// lock may have cut it short meanwhile.
+bool file_holds(RunState& state, int64_t position) {
+    uint32_t size = 0;
+    file_size(state.files, state.open_handle, size, state.ecode);
+    if (state.ecode > 0) report_ecode_error(state);
+    return position + static_cast<int64_t>(state.record_buffer.size()) <= int64_t{size};
+}
+
+}  // namespace
+
 bool rewrite_user_level(RunState& state, int32_t n, const std::string& new_level_field) {
     using namespace allusers_layout;
     RecordBuffer& record = state.record_buffer;
     // A record too short for the whole level field is never rewritten in part.
     if (record.size() < shortest_record) return true;
     const int64_t position = record_position(n, state.user_record_length);
-    // A program that takes no lock may have cut the file short since the record was read:
-    // written back, the record would make the file long again, past its new end.
-    uint32_t size = 0;
-    file_size_rewind(state.files, state.open_handle, size, state.ecode);
-    if (state.ecode > 0) report_ecode_error(state);
-    if (position + static_cast<int64_t>(record.size()) > int64_t{size}) return false;
+    // Written back into a file cut short since its read, the record would make the file
+    // long again, past its new end.
+    if (!file_holds(state, position)) return false;
     const std::size_t count = std::min(new_level_field.size(), level_field_length);
     std::copy_n(new_level_field.begin(), count, record.begin() + level_offset);
     write_block(state, position);
-    return true;
+    // Cut short while the write went on: the host has taken back what it made the file
+    // grow by, and the record is not counted.
+    return file_holds(state, position);
 }
 
 }  // namespace relevel

@@ -33,8 +33,8 @@ std::string user_file_refusal(const RunState& state);
 UserRecordStatus read_user_record(RunState& state, int32_t n, UserRecordView& view);
 
 // Puts new_level_field over bytes 124-134 of the buffered record n and writes it back.
-// False, and nothing written, when the file no longer holds the whole record: another
-// program has cut it short since the record was read.
+// False when the file no longer holds the whole record, before the write (nothing is
+// written) or after it: another program has cut it short since the record was read.
 bool rewrite_user_level(RunState& state, int32_t n, const std::string& new_level_field);
 
 }  // namespace relevel

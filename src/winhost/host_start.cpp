@@ -21,7 +21,7 @@ namespace {
 // The run on a console of the right size, its screen left and the line after it written.
 int run_on_console(WinPlatform& host, bool keep_window) {
     RunState state(host.platform());
-    const int status = run_with_error_trap(state, main_sequence);
+    const int status = run_exit_status(state, host.dos, run_with_error_trap(state, main_sequence));
     host.console.restore();
     write_run_report(state, host.dos, /*screen_shown=*/true);
     if (keep_window) {

@@ -144,6 +144,21 @@ public:
         return 0;
     }
 
+    bool is_at(File file, const std::string& path) override {
+        BY_HANDLE_FILE_INFORMATION open_file{};
+        if (!GetFileInformationByHandle(handle(file), &open_file)) return true;
+        const HANDLE h = CreateFileW(api_path(path).c_str(), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;  // gone from the path
+        BY_HANDLE_FILE_INFORMATION at_path{};
+        const bool got = GetFileInformationByHandle(h, &at_path) != 0;
+        CloseHandle(h);
+        return !got || (open_file.dwVolumeSerialNumber == at_path.dwVolumeSerialNumber &&
+                        open_file.nFileIndexHigh == at_path.nFileIndexHigh &&
+                        open_file.nFileIndexLow == at_path.nFileIndexLow);
+    }
+
     long flush(File file) override {
         if (io_.flush(handle(file))) return 0;
         const DWORD e = GetLastError();

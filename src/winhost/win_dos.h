@@ -14,6 +14,8 @@
 //   their Windows attributes (read-only, hidden, system, directory, archive).
 // - Reads and writes are ReadFile and WriteFile at explicit offsets. Nothing is allocated
 //   ahead: the bytes a write replaces are always kept to be put back.
+// - The size of an open file is GetFileSizeEx. A file is at its path while the path opens
+//   to the same volume serial number and file index.
 // - The flush of a close is FlushFileBuffers; a file that cannot be flushed
 //   (ERROR_INVALID_FUNCTION) has nothing to flush.
 // - The device errors (not ready, write-protected, CRC, sector not found, read and write

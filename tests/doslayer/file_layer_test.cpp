@@ -119,6 +119,31 @@ TEST_F(FileLayerTest, SizeRewindGivesSizeAndPutsPositionBackToStart) {
     EXPECT_EQ(buffer[9], 9);
 }
 
+// The size check of a rewrite leaves the position where it was (DOS's way: moves to the
+// end and back), and a failure leaves the size untouched.
+TEST_F(FileLayerTest, FileSizeGivesTheSizeAndLeavesThePositionAlone) {
+    uint16_t handle = open_file("ALLUSERS.DAT");
+    uint8_t buffer[10] = {};
+    uint16_t count = 10, ecode = 77;
+    file_transfer(layer, handle, file_action::read, 500, buffer, count, ecode);
+    ASSERT_EQ(ecode, 0);
+    uint32_t size = 0;
+    file_size(layer, handle, size, ecode);
+    EXPECT_EQ(ecode, 0);
+    EXPECT_EQ(size, 1000u);
+    count = 10;
+    file_transfer(layer, handle, file_action::read, 0, buffer, count, ecode);
+    EXPECT_EQ(buffer[0], numbered_bytes(1000)[510]) << "read from where the last read ended";
+    {
+        FaultyDos faulty(dos, fakes::fail_call(DosCallKind::move, 2, dos_err::access_denied));
+        FileLayer l(faulty);
+        size = 1234;
+        file_size(l, handle, size, ecode);
+        EXPECT_EQ(ecode, 261);
+        EXPECT_EQ(size, 1234u);
+    }
+}
+
 TEST_F(FileLayerTest, SizeRewindStopsAtFirstFailedStepKeepingEarlierEffects) {
     uint16_t handle = open_file("ALLUSERS.DAT");
     {

@@ -387,12 +387,19 @@ TEST(HostDosRunReads, AboutOneHostReadPerBlockOfTheUserFile) {
 }
 
 // Another program that takes no lock cuts the user file short while the pass is already
-// past the new end: the pass ends there, as at any end of the file, and writes nothing
-// past it. The read-ahead never ages here (a loaded machine must not read it again).
+// past the new end: the pass ends there, as at any end of the file, writes nothing past it,
+// and the line after the run says so. The read-ahead never ages here (a loaded machine
+// must not read it again).
 struct CutCase {
+    enum When {
+        read_ahead_reaches,  // as the read-ahead first reads at or beyond record `at`
+        after_a_rewrite,     // just after the rewrite of record `at`
+        while_served,        // as the read-ahead serves the record after that rewrite
+        before_a_write,      // between the size check and the write of the first rewrite
+                             // once the read-ahead has read at or beyond record `at`
+    };
     const char* name;
-    bool after_a_rewrite;  // cut after the rewrite of record `at`; else as the read-ahead
-                           // first reads at or beyond it
+    When when;
     std::size_t at;
     std::size_t kept;      // the records the file keeps, its header included
     int ends_at;           // the record number the pass ends at
@@ -416,23 +423,43 @@ TEST_P(HostDosRunCut, ThePassEndsAtTheNewEndAndWritesNothingPastIt) {
     const fs::path users = tmp.path() / "USERS" / "ALLUSERS.DAT";
     fakes::write_file(users.parent_path(), "ALLUSERS.DAT", before);
 
+    bool reached = false;
+    bool rewritten = false;
+    int user_fd = -1;
     bool cut = false;
     const off_t at = static_cast<off_t>(c.at * r);
     const off_t kept = static_cast<off_t>(c.kept * r);
     HostRun run(tmp.path(), {}, [&](HostRun&) {
         HostIo io = system_io();
         io.pread = [&](int fd, void* buf, size_t n, off_t off) {
-            if (!c.after_a_rewrite && !cut && off >= at && n > r) cut = ::ftruncate(fd, kept) == 0;
+            reached = reached || (off >= at && n > r);
+            if (c.when == CutCase::read_ahead_reaches && reached && !cut)
+                cut = ::ftruncate(fd, kept) == 0;
             return ::pread(fd, buf, n, off);
         };
         io.pwrite = [&](int fd, const void* buf, size_t n, off_t off) {
             const ssize_t done = ::pwrite(fd, buf, n, off);
             // The rewrite of record `at` writes the bytes it changes, somewhere in the record.
-            if (c.after_a_rewrite && !cut && off >= at && off < at + static_cast<off_t>(r))
-                cut = ::ftruncate(fd, kept) == 0;
+            if (off >= at && off < at + static_cast<off_t>(r)) {
+                rewritten = true;
+                if (c.when == CutCase::after_a_rewrite && !cut) cut = ::ftruncate(fd, kept) == 0;
+            }
+            user_fd = fd;
             return done;
         };
-        io.monotonic_ms = [] { return uint64_t{0}; };
+        // The size check answers the size the file has, and the cut lands before the write.
+        io.seek_end = [&](int fd) {
+            const off_t size = ::lseek(fd, 0, SEEK_END);
+            if (c.when == CutCase::before_a_write && reached && !cut)
+                cut = ::ftruncate(fd, kept) == 0;
+            return size;
+        };
+        // The read-ahead asks the clock for each read it serves.
+        io.monotonic_ms = [&] {
+            if (c.when == CutCase::while_served && rewritten && !cut)
+                cut = ::ftruncate(user_fd, kept) == 0;
+            return uint64_t{0};
+        };
         return io;
     });
     EXPECT_EQ(run.run({"preview", "guest"}), 0);
@@ -446,6 +473,10 @@ TEST_P(HostDosRunCut, ThePassEndsAtTheNewEndAndWritesNothingPastIt) {
                   want.begin() + static_cast<std::ptrdiff_t>(n * r + allusers_layout::level_offset));
     EXPECT_EQ(fs::file_size(users), want.size()) << "written past the new end";
     EXPECT_TRUE(fakes::read_file(users) == want);
+    EXPECT_THAT(run.report(), ::testing::HasSubstr(
+                                  std::to_string(c.modified) +
+                                  " user records modified; another program cut the file short "
+                                  "during the pass, which ended at its new end"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -453,11 +484,62 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Records 778 on are in the fourth block: read ahead, it finds that the file now
         // ends at record 300, below where the block begins.
-        CutCase{"BeforeTheReadAheadReachesTheRecords", false, 600, 300, 778, 195},
-        // Record 601 rewritten, the file is cut: the buffer still holds records 602 to
-        // 777, and the next match, 605, finds the file too short to take it back.
-        CutCase{"WhileTheReadAheadHoldsTheRecords", true, 601, 300, 605, 151}),
+        CutCase{"BeforeTheReadAheadReachesTheRecords", CutCase::read_ahead_reaches, 600, 300,
+                778, 195},
+        // Record 601 rewritten, the file is cut below it: the record is gone again and not
+        // counted, and the pass ends there.
+        CutCase{"JustAfterARewrite", CutCase::after_a_rewrite, 601, 300, 601, 150},
+        // Record 601 rewritten and checked, the file is cut as the buffer serves record
+        // 602: it still holds records 602 to 777, and the next match, 605, finds the file
+        // too short to take it back.
+        CutCase{"WhileTheReadAheadHoldsTheRecords", CutCase::while_served, 601, 300, 605, 151},
+        // Read ahead from record 778 on; the size check for record 781 finds it whole, and
+        // the file is cut before its write lands past the new end: the growth is taken
+        // back and the record not counted.
+        CutCase{"BetweenTheSizeCheckAndTheWrite", CutCase::before_a_write, 600, 300, 781, 195}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another program moves a copy over the user file during the pass (mv ALLUSERS.NEW
+// ALLUSERS.DAT): the changes go to the file it replaced, so the line after the run says
+// that the file at the path has none of them, and the run fails.
+TEST(HostDosRunReplaced, TheLineSaysTheFileAtThePathHasNoneOfTheChanges) {
+    fakes::TempDir tmp("relevel-replaced");
+    fakes::write_file(tmp.path(), "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "USERS\\"}));
+    fakes::write_file(tmp.path(), "SECLEVEL.DAT",
+                      fakes::seclevel_bytes(std::vector<std::string>{"NEWUSER", "GUEST", "REGULAR"}));
+    const fakes::Bytes before = fakes::allusers_bytes(two_previews);
+    const fs::path users = tmp.path() / "USERS" / "ALLUSERS.DAT";
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "left alone");
+        fakes::write_file(users.parent_path(), "ALLUSERS.DAT", before);
+        fakes::write_file(users.parent_path(), "ALLUSERS.NEW", before);
+        bool moved = false;
+        HostRun run(tmp.path(), {}, [&](HostRun&) {
+            HostIo io = system_io();
+            io.pwrite = [&](int fd, const void* buf, size_t n, off_t off) {
+                const ssize_t done = ::pwrite(fd, buf, n, off);
+                if (replaced && !moved) {
+                    fs::rename(users.parent_path() / "ALLUSERS.NEW", users);
+                    moved = true;
+                }
+                return done;
+            };
+            return io;
+        });
+        const int status = run.run({"preview", "guest"});
+        EXPECT_EQ(run_exit_status(run.state, run.dos, status), replaced ? 2 : 0);
+        EXPECT_EQ(run.driver.text_on(18), "2 user records modified.");
+        if (replaced) {
+            EXPECT_EQ(run.report(), "relevel: " + users.string() +
+                                        ": 2 user records modified in a file another program "
+                                        "then replaced or removed there -- the file at that "
+                                        "path now has none of the changes");
+            EXPECT_TRUE(fakes::read_file(users) == before);
+        } else {
+            EXPECT_EQ(run.report(), "relevel: " + users.string() + ": 2 user records modified");
+        }
+    }
+}
 
 TEST(HostDosRunMissing, UserFileNotUnderAnyAncestor) {
     fakes::TempDir tmp("relevel-driver");

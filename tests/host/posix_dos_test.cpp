@@ -397,8 +397,10 @@ HostIo failing_io(Op op, int host_errno, int& failures_left) {
             break;
         case Op::close: io.fsync = [fail](int fd) { return fail() ? -1 : ::fsync(fd); }; break;
         case Op::open:
-        case Op::size:
             io.fstat = [fail](int fd, struct stat* st) { return fail() ? -1 : ::fstat(fd, st); };
+            break;
+        case Op::size:
+            io.seek_end = [fail](int fd) { return fail() ? off_t{-1} : ::lseek(fd, 0, SEEK_END); };
             break;
     }
     return io;
@@ -834,32 +836,49 @@ TEST_F(PosixDosTest, ARewriteWritesOnlyTheBytesThatChange) {
 }
 
 // Another program changes another field of the record between its read and its rewrite:
-// while the read-ahead's copy is fresh, that change stands beside the rewritten field;
-// once the copy has aged it is read again, and the file ends as a whole write leaves it.
+// that change stands beside the rewritten field, whether the read-ahead served the record
+// or it was read on its own, and however long ago the read was (its copy aged meanwhile).
 TEST_F(PosixDosTest, AnotherProgramsChangeToOtherBytesOfTheRecordStands) {
     for (bool aged : {false, true}) {
-        SCOPED_TRACE(aged ? "aged copy" : "fresh copy");
-        file("U.DAT", digits(4096));
-        uint64_t now_ms = 1000;
-        HostIo io = system_io();
-        io.monotonic_ms = [&now_ms] { return now_ms; };
-        Rewrite r;
-        auto d = dos(recording(io, r));
-        const int other = ::open(at("U.DAT").c_str(), O_RDWR);
-        ASSERT_GE(other, 0);
-        rewrite_record_1(
-            *d, [](std::string& rec) { rec.replace(124, 3, "NEW"); },
-            [&] {
-                ASSERT_EQ(::pwrite(other, "THEIRS", 6, rewrite_record + 4), 6);
-                if (aged) now_ms += ReadAhead::max_age_ms + 1;
-            },
-            r);
-        ::close(other);
-        EXPECT_FALSE(r.result.failed);
-        std::string expected = digits(4096);
-        expected.replace(rewrite_record, rewrite_record, r.written);
-        if (!aged) expected.replace(rewrite_record + 4, 6, "THEIRS");
-        EXPECT_EQ(content("U.DAT"), expected);
+        for (bool read_ahead : {true, false}) {
+            SCOPED_TRACE(std::string(aged ? "aged" : "fresh") +
+                         (read_ahead ? ", from the read-ahead" : ", read on its own"));
+            file("U.DAT", digits(4096));
+            uint64_t now_ms = 1000;
+            HostIo io = system_io();
+            io.monotonic_ms = [&now_ms] { return now_ms; };
+            Rewrite r;
+            auto d = dos(recording(io, r));
+            uint16_t h = 0;
+            ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+            const int other = ::open(at("U.DAT").c_str(), O_RDWR);
+            ASSERT_GE(other, 0);
+            std::string record(rewrite_record, '?');
+            uint16_t moved = 0;
+            uint32_t pos = 0;
+            auto* bytes = reinterpret_cast<uint8_t*>(record.data());
+            // Record 0's read goes on its own and lets the next fill the read-ahead.
+            if (read_ahead) {
+                ASSERT_FALSE(d->read(h, bytes, rewrite_record, moved).failed);
+            } else {
+                ASSERT_FALSE(d->move_position(h, 0, rewrite_record, pos).failed);
+            }
+            ASSERT_FALSE(d->read(h, bytes, rewrite_record, moved).failed);
+            ASSERT_EQ(::pwrite(other, "THEIRS", 6, rewrite_record + 4), 6);
+            if (aged) now_ms += ReadAhead::max_age_ms + 1;
+            record.replace(124, 3, "NEW");
+            r.writes.clear();
+            ASSERT_FALSE(d->move_position(h, 0, rewrite_record, pos).failed);
+            ASSERT_FALSE(d->write(h, bytes, rewrite_record, moved).failed);
+            EXPECT_EQ(moved, rewrite_record);
+            EXPECT_EQ(r.writes, (std::vector<std::pair<off_t, size_t>>{{rewrite_record + 124, 3}}));
+            EXPECT_FALSE(d->close(h).failed);
+            ::close(other);
+            std::string expected = digits(4096);
+            expected.replace(rewrite_record + 124, 3, "NEW");
+            expected.replace(rewrite_record + 4, 6, "THEIRS");
+            EXPECT_EQ(content("U.DAT"), expected);
+        }
     }
 }
 
@@ -887,6 +906,31 @@ TEST_F(PosixDosTest, ARewriteOfTheChangedBytesLandsWholeOrNotAtAll) {
         EXPECT_FALSE(d->notes().partial_write);
         EXPECT_EQ(content("U.DAT"), digits(4096));
     }
+}
+
+// The size query is one lseek to the end and no fstat (which would make every later
+// write dirty the inode), and leaves the DOS position where it was.
+TEST_F(PosixDosTest, TheSizeIsOneSeekToTheEnd) {
+    file("U.DAT", digits(1000));
+    int stats = 0;
+    int seeks = 0;
+    HostIo io = system_io();
+    io.fstat = [&stats](int fd, struct stat* st) { return ++stats, ::fstat(fd, st); };
+    io.seek_end = [&seeks](int fd) { return ++seeks, ::lseek(fd, 0, SEEK_END); };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    uint32_t pos = 0;
+    ASSERT_FALSE(d->move_position(h, 0, 300, pos).failed);
+    stats = 0;
+    uint32_t size = 0;
+    ASSERT_FALSE(d->file_size(h, size).failed);
+    EXPECT_EQ(size, 1000u);
+    EXPECT_EQ(seeks, 1);
+    EXPECT_EQ(stats, 0);
+    ASSERT_FALSE(d->move_position(h, 1, 0, pos).failed);
+    EXPECT_EQ(pos, 300u);
+    EXPECT_FALSE(d->close(h).failed);
 }
 
 // What the services remember for the line after the run.

@@ -214,8 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    time_passes(stale), seek_to(8 * record), write_bytes(4, 'Q'),
                                    seek_to(8 * record), read_bytes(record)},
              // Alone; a block; again when stale (its age counts from its read); not when
-             // just young enough; the write lands in the stale buffer, which is read again.
-             4},
+             // just young enough; the bytes the write replaces, read from the file as the
+             // buffer is stale; the read after it reads the buffer again.
+             5},
         // Another program cuts the file short below the block the reads are in: the
         // buffer read again holds nothing there, and no byte it held before is served.
         Case{"AFileCutShortBelowTheBuffer",
@@ -236,23 +237,14 @@ INSTANTIATE_TEST_SUITE_P(
              3 + 2 * 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The bytes of a write that differ from the copy held: from the first to just after the
+// The bytes of a write that differ from those read: from the first to just after the
 // last, for every pair of them in a range that does not begin on a word.
-TEST(ReadAheadChanged, FindsTheFirstAndTheLastByteThatDiffers) {
+TEST(ChangedSpan, FindsTheFirstAndTheLastByteThatDiffers) {
     const fakes::Bytes file = fakes::filled(400);
-    ReadAhead ahead(
-        [&file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
-            const std::size_t n = offset < file.size() ? std::min(count, file.size() - offset) : 0;
-            std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), n, out);
-            return static_cast<int64_t>(n);
-        },
-        [] { return uint64_t{0}; });
-    constexpr uint64_t at = 3;
+    constexpr std::size_t at = 3;
     constexpr std::size_t count = 333;
-    ASSERT_FALSE(ahead.hold(0, at));  // the first read goes on its own
-    ASSERT_EQ(ahead.hold(at, count), count);
     const fakes::Bytes same(file.begin() + at, file.begin() + at + count);
-    const ReadAhead::Changed none = ahead.changed(at, same.data(), count);
+    const ChangedSpan none = changed_span(file.data() + at, same.data(), count);
     EXPECT_EQ(none.to - none.from, 0u);
     for (std::size_t first = 0; first < count; ++first) {
         for (std::size_t last = first; last < count; ++last) {
@@ -260,11 +252,41 @@ TEST(ReadAheadChanged, FindsTheFirstAndTheLastByteThatDiffers) {
             data[first] ^= 0x01;
             data[last] ^= 0x80;
             if (first == last) data[first] ^= 0x81 ^ 0x40;
-            const ReadAhead::Changed c = ahead.changed(at, data.data(), count);
+            const ChangedSpan c = changed_span(file.data() + at, data.data(), count);
             ASSERT_EQ(c.from, first) << "last " << last;
             ASSERT_EQ(c.to, last + 1) << "first " << first;
         }
     }
+}
+
+// The bytes the last read served stay as served, for the write that follows it, even once
+// the buffer has aged and another program has changed them in the file; a read that the
+// buffer did not serve leaves none.
+TEST(ReadAheadAsRead, KeepsTheBytesTheLastReadServed) {
+    fakes::Bytes file = fakes::filled(8192);
+    uint64_t now = 0;
+    ReadAhead ahead(
+        [&file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
+            const std::size_t n = offset < file.size() ? std::min(count, file.size() - offset) : 0;
+            std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), n, out);
+            return static_cast<int64_t>(n);
+        },
+        [&now] { return now; });
+    uint8_t out[100];
+    ASSERT_FALSE(ahead.read(0, out, 100));  // the first read goes on its own
+    EXPECT_EQ(ahead.as_read(0, 100), nullptr);
+    ASSERT_EQ(ahead.read(100, out, 100), 100u);
+    const fakes::Bytes served(out, out + 100);
+    file[150] ^= 0xFF;
+    now += ReadAhead::max_age_ms + 1;
+    const uint8_t* kept = ahead.as_read(100, 100);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(fakes::Bytes(kept, kept + 100) == served);
+    EXPECT_EQ(ahead.as_read(100, 101), nullptr) << "more than was read";
+    EXPECT_EQ(ahead.as_read(99, 10), nullptr) << "before what was read";
+    // The next read, aged, reads the file again and serves what it holds now.
+    ASSERT_EQ(ahead.read(200, out, 100), 100u);
+    EXPECT_EQ(ahead.as_read(100, 100), nullptr);
 }
 
 }  // namespace
