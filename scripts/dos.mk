@@ -25,14 +25,9 @@ DOS_FLAGS = -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
   -ffunction-sections -fdata-sections -D_GLIBCXX_EXTERN_TEMPLATE=0 \
   -DRELEVEL_VERSION='"$(VERSION)"' -Isrc -Wall -Wextra -Wpedantic -Werror
 
-CORE = src/screen/colour.cpp src/screen/frame.cpp src/screen/wait.cpp \
-  src/doslayer/dos_queries.cpp src/doslayer/file_layer.cpp \
-  src/errors/error_trap.cpp src/errors/number_text.cpp src/errors/program_end.cpp \
-  src/wcdata/bbs_config.cpp src/wcdata/level_table.cpp src/wcdata/record_access.cpp \
-  src/wcdata/user_database.cpp \
-  src/driver/conversion.cpp src/driver/file_checks.cpp src/driver/main_sequence.cpp \
-  src/driver/rename_dialogue.cpp \
-  src/line_editing/line_editor.cpp
+# The core's sources, as the hosted builds list them, and the line editor of its answers.
+CORE_LIST = src/core-sources.txt
+CORE = $(shell grep '^src/' $(CORE_LIST)) src/line_editing/line_editor.cpp
 # The command line of the hosted builds, over the DOS host's arguments and standard streams.
 LAUNCH = src/launch/command_line.cpp src/terminal_screen/cp437.cpp src/doshost/dos_host_io.cpp
 HOST = src/doshost/bios_hardware.cpp src/doshost/break_signals.cpp src/doshost/dos_clock.cpp \
@@ -91,11 +86,11 @@ $(OUT)/cpu-check: $(OUT)/obj/start.o
 	    END { exit bad }' || { echo "the CPU check of start.S needs more than an 8086" >&2; exit 1; }
 	@touch $@
 
-$(OUT)/RELEVEL.EXE: $(RELEVEL_OBJECTS) $(LINK_SCRIPT) $(OUT)/x87-check $(OUT)/cpu-check
+$(OUT)/RELEVEL.EXE: $(RELEVEL_OBJECTS) $(LINK_SCRIPT) $(CORE_LIST) $(OUT)/x87-check $(OUT)/cpu-check
 	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections \
 	  -Map=$(OUT)/RELEVEL.MAP -o $@ $(RELEVEL_OBJECTS)
 
-$(OUT)/WCLEVELS.EXE: $(WCLEVELS_OBJECTS) $(LINK_SCRIPT) $(OUT)/x87-check $(OUT)/cpu-check
+$(OUT)/WCLEVELS.EXE: $(WCLEVELS_OBJECTS) $(LINK_SCRIPT) $(CORE_LIST) $(OUT)/x87-check $(OUT)/cpu-check
 	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections \
 	  -Map=$(OUT)/WCLEVELS.MAP -o $@ $(WCLEVELS_OBJECTS)
 
