@@ -141,6 +141,20 @@ private:
     // been written once that spans write_back_step.
     void note_written(OpenFile& f, uint64_t offset, uint64_t count);
 
+    // The steps of open, in order. Notes the DOS name opened and the host path it resolved
+    // to (or the twins that kept it from resolving).
+    void note_opened_name(std::string_view name, const Resolved& resolved);
+    // Refuses what DOS's handle services do not open at path, as its entry shows: a missing
+    // entry, a directory or device, a write open of a read-only file. ok when it may open.
+    DosResult refuse_entry(const std::string& path, bool writable);
+    // Refuses the opened file when it turns out no plain file, and keeps other programs from
+    // writing to it when the sharing mode asks so; the caller closes it when refused.
+    DosResult hold_opened(HostFiles::File file, const std::string& path, bool writable,
+                          uint8_t sharing, HostFiles::Status& status);
+    // The handle's record of an opened file, its write noted and its read-ahead made.
+    OpenFile open_record(HostFiles::File file, uint8_t access, const std::string& path,
+                         const HostFiles::Status& status);
+
     // The read-ahead of a handle on file, aged by the host's clock.
     ReadAhead read_ahead_on(HostFiles::File file);
     // The critical-error path for a device-level failure met by an operation whose own
