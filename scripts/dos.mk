@@ -25,26 +25,25 @@ DOS_FLAGS = -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
   -ffunction-sections -fdata-sections -D_GLIBCXX_EXTERN_TEMPLATE=0 \
   -DRELEVEL_VERSION='"$(VERSION)"' -Isrc -Wall -Wextra -Wpedantic -Werror
 
-CORE = src/screen/colour.cpp src/screen/frame.cpp src/screen/wait.cpp \
-  src/doslayer/dos_queries.cpp src/doslayer/file_layer.cpp \
-  src/errors/error_trap.cpp src/errors/number_text.cpp src/errors/program_end.cpp \
-  src/wcdata/bbs_config.cpp src/wcdata/level_table.cpp src/wcdata/record_access.cpp \
-  src/wcdata/user_database.cpp \
-  src/driver/conversion.cpp src/driver/file_checks.cpp src/driver/main_sequence.cpp \
-  src/driver/rename_dialogue.cpp \
-  src/line_editing/line_editor.cpp
+# The core's sources, as the hosted builds list them, and the line editor of its answers.
+CORE_LIST = src/core-sources.txt
+CORE = $(shell grep '^src/' $(CORE_LIST)) src/line_editing/line_editor.cpp
+# The DOS host and its run-time, and the objects made of them (the same paths below OBJ).
+HOST_DIR = src/doshost
+RUNTIME_DIR = src/dos_runtime
+OBJ = $(OUT)/obj
+HOST_OBJ = $(patsubst src/%,$(OBJ)/%,$(HOST_DIR))
+RUNTIME_OBJ = $(patsubst src/%,$(OBJ)/%,$(RUNTIME_DIR))
 # The command line of the hosted builds, over the DOS host's arguments and standard streams.
-LAUNCH = src/launch/command_line.cpp src/terminal_screen/cp437.cpp src/doshost/dos_host_io.cpp
-HOST = src/doshost/bios_hardware.cpp src/doshost/break_signals.cpp src/doshost/dos_clock.cpp \
-  src/doshost/int21_dos.cpp src/doshost/interrupt_hooks.cpp src/doshost/jump_ends.cpp \
-  src/doshost/speaker_tones.cpp src/doshost/video_console.cpp
-RELEVEL_MAIN = src/doshost/dos_main.cpp
+LAUNCH = src/launch/command_line.cpp src/terminal_screen/cp437.cpp $(HOST_DIR)/dos_host_io.cpp
+HOST = $(addprefix $(HOST_DIR)/,bios_hardware.cpp break_signals.cpp dos_clock.cpp int21_dos.cpp \
+  interrupt_hooks.cpp jump_ends.cpp speaker_tones.cpp video_console.cpp)
+RELEVEL_MAIN = $(HOST_DIR)/dos_main.cpp
 # wclevels' census over the same layers, with the console kept in memory.
 WCLEVELS_SOURCES = tools/wclevels/census.cpp tools/wclevels/dos_main.cpp \
   src/terminal_screen/shadow_screen.cpp src/terminal_screen/emulated_pc.cpp
-RUNTIME = src/dos_runtime/cxx_support.cpp src/dos_runtime/heap.cpp src/dos_runtime/libc.cpp \
-  src/dos_runtime/noted.cpp src/dos_runtime/vectors.cpp
-LINK_SCRIPT = src/dos_runtime/relevel.ld
+RUNTIME = $(addprefix $(RUNTIME_DIR)/,cxx_support.cpp heap.cpp libc.cpp noted.cpp vectors.cpp)
+LINK_SCRIPT = $(RUNTIME_DIR)/relevel.ld
 
 OBJECTS = $(OUT)/obj/start.o $(patsubst src/%.cpp,$(OUT)/obj/%.o,$(CORE) $(LAUNCH) $(HOST) $(RUNTIME))
 RELEVEL_OBJECTS = $(OBJECTS) $(patsubst src/%.cpp,$(OUT)/obj/%.o,$(RELEVEL_MAIN))
@@ -65,7 +64,7 @@ $(OUT)/obj/tools/%.o: tools/%.cpp scripts/dos.mk
 	@mkdir -p $(dir $@)
 	$(CXX) $(DOS_FLAGS) -MMD -MP -c $< -o $@
 
-$(OUT)/obj/start.o: src/dos_runtime/start.S scripts/dos.mk
+$(OUT)/obj/start.o: $(RUNTIME_DIR)/start.S scripts/dos.mk
 	@mkdir -p $(dir $@)
 	$(CXX) -m16 -march=i386 -c $< -o $@
 
@@ -91,11 +90,11 @@ $(OUT)/cpu-check: $(OUT)/obj/start.o
 	    END { exit bad }' || { echo "the CPU check of start.S needs more than an 8086" >&2; exit 1; }
 	@touch $@
 
-$(OUT)/RELEVEL.EXE: $(RELEVEL_OBJECTS) $(LINK_SCRIPT) $(OUT)/x87-check $(OUT)/cpu-check
+$(OUT)/RELEVEL.EXE: $(RELEVEL_OBJECTS) $(LINK_SCRIPT) $(CORE_LIST) $(OUT)/x87-check $(OUT)/cpu-check
 	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections \
 	  -Map=$(OUT)/RELEVEL.MAP -o $@ $(RELEVEL_OBJECTS)
 
-$(OUT)/WCLEVELS.EXE: $(WCLEVELS_OBJECTS) $(LINK_SCRIPT) $(OUT)/x87-check $(OUT)/cpu-check
+$(OUT)/WCLEVELS.EXE: $(WCLEVELS_OBJECTS) $(LINK_SCRIPT) $(CORE_LIST) $(OUT)/x87-check $(OUT)/cpu-check
 	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections \
 	  -Map=$(OUT)/WCLEVELS.MAP -o $@ $(WCLEVELS_OBJECTS)
 
@@ -104,8 +103,7 @@ $(OUT)/WCLEVELS.EXE: $(WCLEVELS_OBJECTS) $(LINK_SCRIPT) $(OUT)/x87-check $(OUT)/
 # The test helpers, built the same way: SCRDUMP.EXE (the screen, the cursor and the video
 # mode to a file), KEYSTUFF.EXE (keys into the BIOS keyboard buffer) and RTERRORS.EXE (the
 # run-time errors through the DOS host's ends).
-HELPER_RUNTIME = $(OUT)/obj/start.o $(OUT)/obj/dos_runtime/libc.o $(OUT)/obj/dos_runtime/noted.o \
-  $(OUT)/obj/dos_runtime/vectors.o
+HELPER_RUNTIME = $(OUT)/obj/start.o $(addprefix $(RUNTIME_OBJ)/,libc.o noted.o vectors.o)
 .PHONY: helpers
 helpers: $(OUT)/SCRDUMP.EXE $(OUT)/KEYSTUFF.EXE $(OUT)/RTERRORS.EXE
 
@@ -121,9 +119,9 @@ $(OUT)/KEYSTUFF.EXE: $(OUT)/obj/tests/key_stuff.o $(HELPER_RUNTIME) $(LINK_SCRIP
 	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections -o $@ \
 	  $(HELPER_RUNTIME) $<
 
-RTERRORS_OBJECTS = $(OUT)/obj/tests/run_time_errors.o $(OUT)/obj/doshost/interrupt_hooks.o \
-  $(OUT)/obj/doshost/jump_ends.o $(OUT)/obj/dos_runtime/heap.o \
-  $(OUT)/obj/dos_runtime/cxx_support.o
+RTERRORS_OBJECTS = $(OUT)/obj/tests/run_time_errors.o \
+  $(addprefix $(HOST_OBJ)/,interrupt_hooks.o jump_ends.o) \
+  $(addprefix $(RUNTIME_OBJ)/,heap.o cxx_support.o)
 $(OUT)/RTERRORS.EXE: $(RTERRORS_OBJECTS) $(HELPER_RUNTIME) $(LINK_SCRIPT)
 	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections -o $@ \
 	  $(HELPER_RUNTIME) $(RTERRORS_OBJECTS)

@@ -1,17 +1,7 @@
 #pragma once
-// The console of the DOS program: the 80x25 text screen is video memory (B800h on a
-// colour adapter, B000h in the monochrome mode 7), written cell by cell; the cursor is
-// kept here and given to the BIOS (INT 10h AH=02h) whenever the screen is shown: at a
-// present, before a line is read and at each key check. Printing at the last cell of row
-// 25 never scrolls.
-//
-// Typed lines come from the BIOS keyboard (INT 16h) through the shared LineEditor, with
-// the same field, bell and editing as the hosted consoles; Ctrl-C typed there ends the run
-// as the interrupt signal. When standard input is a file (IOCTL 4400h), lines are read
-// from it with INT 21h AH=3Fh as LineEditor::take_piped takes them, a Ctrl-Z or the end
-// of the file ending the input: the line then ends as it stands, and every later line is
-// empty. The key check asks the BIOS keyboard in both cases (INT 16h AH=01h), so with
-// input from a file no key is seen and waits run their full length.
+// The console of the DOS program: the 80x25 text screen in video memory, the cursor
+// through the BIOS, typed lines from the BIOS keyboard or a redirected file through the
+// LineEditor. How: docs/consoles.md.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -24,7 +24,7 @@ void remove_critical_capture(FileLayer& layer) {
 }
 
 uint16_t compose_ecode(const FileLayer& layer, const DosResult& result) {
-    if (result.failed) return static_cast<uint16_t>(0x0100 | (result.error & 0x00FF));
+    if (result.failed) return dos_error_ecode(result.error);
     return layer.recorded_code;
 }
 

@@ -9,10 +9,17 @@
 
 namespace relevel {
 
+// The ECode of a DOS service that failed with DOS error e: e's low byte, high byte 1.
+constexpr uint16_t dos_error_ecode(uint16_t e) {
+    return static_cast<uint16_t>(0x0100 | (e & 0x00FF));
+}
+
+// The action codes of file_open and of file_transfer. They are two calls' codes, not one
+// set: close (file_open) and read (file_transfer) share 0 as the program's callers pass them.
 namespace file_action {
-constexpr uint16_t close = 0;      // with an empty name
+constexpr uint16_t close = 0;  // file_open with an empty name; the action is not looked at
 constexpr uint16_t open_existing = 2;
-constexpr uint16_t read = 0;
+constexpr uint16_t read = 0;   // file_transfer
 constexpr uint16_t write = 1;
 }  // namespace file_action
 

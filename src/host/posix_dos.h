@@ -1,26 +1,7 @@
 #pragma once
-// The DOS services on a POSIX host: the DOS services of every host (hosted_dos/dos_core.h)
-// over host descriptors, DOS names resolved to host paths (see dos_names.h), errno values
-// turned into DOS error codes (dos_errors.h). In POSIX terms:
-//
-// - A write open in compatibility, deny-all, deny-write or deny-read mode takes an
-//   exclusive advisory lock over the whole file, both a flock and an open-file-description
-//   fcntl write lock, so that programs using either kind see it; it fails with 32 while
-//   another program holds a lock of either kind. Deny-none takes none.
-// - Only regular files open: a directory, a device or a FIFO gives 5. A file without the
-//   owner's write permission has the read-only attribute, even for root; a dot file the
-//   hidden one.
-// - Reads and writes are pread and pwrite, again after EINTR. Before a write whose range
-//   holds a hole (lseek SEEK_HOLE), or lies past the end, fallocate allocates its blocks.
-// - The write-out of rewritten ranges is started as the writes go (sync_file_range with
-//   SYNC_FILE_RANGE_WRITE, which neither waits nor takes up a write error), so that the
-//   fsync of the close finds little left to write.
-// - The flush of a close is fsync; a file that cannot be synced (EINVAL, EROFS) has
-//   nothing to flush.
-// - The size of an open file is lseek to the end: the descriptor's own position is never
-//   used (every transfer is positioned).
-// - A file is at its path while stat of the path gives the device and inode of fstat.
-// - EIO is the device-level failure.
+// PosixDos: the DOS services on a POSIX host, DosCore over host descriptors, DOS names
+// resolved to host paths (dos_names.h) and errno values turned into DOS error codes
+// (dos_errors.h). How it keeps DOS's rules in POSIX terms: docs/dos-services.md.
 #include <sys/stat.h>
 #include <sys/types.h>
 

@@ -1,19 +1,8 @@
 #pragma once
-// POSIX signals as the program sees them. SIGINT, SIGTERM, SIGHUP and SIGQUIT become a pending
-// terminating signal that the program takes at its next input (honour_signals); the first
-// to arrive is the one taken. Their handlers are installed without SA_RESTART, so a
-// blocking poll, sleep or terminal write wakes up. SIGTSTP and SIGCONT are noted for the
-// terminal console, which hands the terminal back before stopping and takes it again,
-// repainting, when the program continues; after SIGWINCH it repaints, since a resize may
-// have reflowed or cut the screen. SIGPIPE is ignored, so output to a vanished reader fails
-// as a write (a run-time error) and the run still ends through its orderly end.
-//
-// Every other signal that would end the process (SIGALRM, SIGUSR1, SIGSEGV, SIGABRT, the
-// real-time signals, ...) still ends it, with the status that signal gives, but first
-// resets the attributes (colours) of the output the console has drawn on (guard_output),
-// puts back the terminal settings it has guarded (guard_terminal) and asks a terminal that
-// was made to grow for its own size back (guard_size). Those handlers run on an alternate
-// signal stack, so that a stack overflow (SIGSEGV) puts them back too.
+// POSIX signals as the program sees them: the terminating ones become a pending signal
+// taken at the next input (honour_signals), the console's ones are noted for the console,
+// and every other fatal one still ends the process, the terminal put back first. Which
+// and how: docs/consoles.md.
 #include <signal.h>
 #include <termios.h>
 

@@ -1,16 +1,7 @@
 #pragma once
-// The console on a POSIX terminal. Every operation works on an 80x25 ShadowScreen; prints
-// change only that screen. A TerminalRenderer sends the terminal what changed at the
-// points where output may go: at most 30 frames a second at present_due(), and at once on
-// present(), while a line is read or a key is checked, at the bell and when the terminal
-// is handed back. A stop asked for with Ctrl-Z is taken at the same points.
-//
-// Input on a terminal is non-canonical without echo (the console echoes through the
-// LineEditor), with signals kept so Ctrl-C raises SIGINT, and CR and LF as typed, so that
-// CR LF is one Enter; a hang-up ends the run as SIGHUP does. When the input is not a
-// terminal, lines are read from it as they come, end of input reads as an empty line and
-// key_pressed never takes input. Input that is closed, open for writing only or cannot
-// be read at all is at its end from the start, as /dev/null is.
+// The console on a POSIX terminal: an 80x25 ShadowScreen drawn on the terminal by a
+// TerminalRenderer, typed lines through the LineEditor, the terminal's modes put back on
+// every way out. When and how it draws and reads: docs/consoles.md.
 #include <termios.h>
 
 #include <chrono>

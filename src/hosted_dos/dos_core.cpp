@@ -119,15 +119,37 @@ DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
         return dos_error(dos_err::invalid_access_code);
     }
     const Resolved resolved = settled_.resolve(names_, name);
+    note_opened_name(name, resolved);
+    if (resolved.error != 0) return dos_error(resolved.error);
+    const std::string& path = resolved.path;
+    const bool writable = access != dos_mode::access_read;
+    if (DosResult refused = refuse_entry(path, writable); refused.failed) return refused;
+    if (files_.full()) return dos_error(dos_err::too_many_open_files);
+
+    HostFiles::File file = -1;
+    if (uint16_t e = host_call(critical_err::general_failure,
+                               [&] { return host_->open(path, access, sharing, file); })) {
+        return failed(e, path, last_error_);
+    }
+    HostFiles::Status status;
+    if (DosResult refused = hold_opened(file, path, writable, sharing, status); refused.failed) {
+        host_->close(file);
+        return refused;
+    }
+    handle = files_.add(open_record(file, access, path, status));
+    return dos_ok();
+}
+
+void DosCore::note_opened_name(std::string_view name, const Resolved& resolved) {
     notes_.dos_name = asciiz(name);
     notes_.name_found = resolved.error == 0;
     notes_.host_path = resolved.path;
     notes_.host_error = 0;
     note_twins(resolved.twins);
     notes_.write_protected = false;
-    if (resolved.error != 0) return dos_error(resolved.error);
-    const std::string& path = resolved.path;
+}
 
+DosResult DosCore::refuse_entry(const std::string& path, bool writable) {
     HostFiles::Entry entry;
     if (uint16_t e = host_call(critical_err::general_failure,
                                [&] { return host_->entry(path, entry); })) {
@@ -138,37 +160,37 @@ DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
         return failed(dos_err::access_denied, path,
                       host_->refusal_error(HostFiles::Refusal::not_a_file));
     }
-    const bool writable = access != dos_mode::access_read;
     if (writable && (entry.attribute & dos_attr::read_only)) {
         return failed(dos_err::access_denied, path,
                       host_->refusal_error(HostFiles::Refusal::read_only));
     }
-    if (files_.full()) return dos_error(dos_err::too_many_open_files);
+    return dos_ok();
+}
 
-    HostFiles::File file = -1;
+DosResult DosCore::hold_opened(HostFiles::File file, const std::string& path, bool writable,
+                               uint8_t sharing, HostFiles::Status& status) {
     if (uint16_t e = host_call(critical_err::general_failure,
-                               [&] { return host_->open(path, access, sharing, file); })) {
+                               [&] { return host_->status(file, status); })) {
         return failed(e, path, last_error_);
     }
-    HostFiles::Status status;
-    uint16_t status_error = host_call(critical_err::general_failure,
-                                      [&] { return host_->status(file, status); });
-    long host_error = last_error_;
-    if (status_error == 0 && !status.plain_file) {
-        status_error = dos_err::access_denied;
-        host_error = host_->refusal_error(HostFiles::Refusal::not_a_file);
+    if (!status.plain_file) {
+        return failed(dos_err::access_denied, path,
+                      host_->refusal_error(HostFiles::Refusal::not_a_file));
     }
-    if (status_error == 0 && writable && sharing != dos_mode::sharing_deny_none) {
+    if (writable && sharing != dos_mode::sharing_deny_none) {
         bool held_elsewhere = false;
         if (long e = host_->lock(file, held_elsewhere)) {
-            status_error = held_elsewhere ? dos_err::sharing_violation : errors_.dos_error(e);
-            host_error = e;
+            return failed(held_elsewhere ? dos_err::sharing_violation : errors_.dos_error(e), path,
+                          e);
         }
     }
-    if (status_error != 0) {
-        host_->close(file);
-        return failed(status_error, path, host_error);
-    }
+    return dos_ok();
+}
+
+DosCore::OpenFile DosCore::open_record(HostFiles::File file, uint8_t access,
+                                       const std::string& path,
+                                       const HostFiles::Status& status) {
+    const bool writable = access != dos_mode::access_read;
     OpenFile opened{file, 0, writable, path};
     opened.size_seen = status.size;
     if (writable) {
@@ -181,8 +203,7 @@ DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
         if (allocates_ && !host_->has_holes(file, status.size)) opened.allocated_to = status.size;
     }
     if (access != dos_mode::access_write) opened.read_ahead.emplace(read_ahead_on(file));
-    handle = files_.add(std::move(opened));
-    return dos_ok();
+    return opened;
 }
 
 DosResult DosCore::close(uint16_t handle) {

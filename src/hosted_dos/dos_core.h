@@ -1,56 +1,8 @@
 #pragma once
-// The DOS services of every host, over the host's file operations (host_files.h) and its
-// DOS-name rules (dos_name_rules.h). A host gives those two; the rules below are the same
-// on each.
-//
-// - Handles start at 5 (0 to 4 are DOS's devices); the lowest free one is given out.
-// - Open never creates or truncates. Access 0 read, 1 write, 2 read/write; other access
-//   codes and the undefined sharing modes 0x50 to 0x70 fail with 12. Only plain files
-//   open: a directory or a device gives 5, and so does a write open of a file with the
-//   read-only attribute. A write open in any sharing mode but deny-none keeps other
-//   writers out (the host's open or lock); a file held so by another program fails with 32.
-// - Each handle keeps its position: a move is bookkeeping, a read or a write one positioned
-//   host call. A move whose result lies outside 0..4 GiB-1 fails with 131 (negative seek)
-//   and leaves the position as it was.
-// - A handle with read access reads through a read-ahead (read_ahead.h): reads going
-//   forward through the file are served from one host read of 256 KiB, and what a write
-//   puts in the file is put in the buffer too. Other reads are one host call each.
-// - A write of the range the last read through the handle gave writes only the bytes from
-//   the first to the last that differ from what that read gave (none when none does): the
-//   file ends as a whole write would leave it, and another program's change to the other
-//   bytes since they were read stands, however long ago the read was. Other writes write
-//   their whole range.
-// - A write lands whole or not at all: where the host allocates ahead, the blocks of its
-//   range are allocated first (unless the range holds no hole), so a full disk fails it
-//   (39) before any byte moves. Either way the bytes it replaces are kept (those the read
-//   gave, or read from the file): a range taken for allocated may still lack room, and
-//   when the disk fills part way they are put back and a file that grew is cut back.
-//   Only when that fails too does the write stand as a short one, noted as possibly
-//   partial.
-// - The size is looked at again after each write: a file that another program cut short
-//   since its size was last seen (or a read met its end) is noted, and when the write made it long again (it now
-//   ends where the write ends), the file is cut back to where its bytes before the write
-//   end, so that nothing grows back past the other program's cut.
-// - The size query (file_size, a move from the end) is one host call that reads the size
-//   alone.
-// - Each time the writes through a handle have spanned write_back_step bytes, the host is
-//   asked to start writing that range out to storage (where it can), without waiting.
-// - A close of a handle opened with write access flushes the file to stable storage first;
-//   a failed flush fails the close, but the handle is freed either way. A file whose path
-//   names another file by then (it was replaced meanwhile) is noted.
-// - A device-level failure calls the handler installed on interrupt 24h with its own
-//   critical-error code where the host has one, else the operation's: read fault (0Bh) on
-//   read, write fault (0Ah) on write or on the flush of a close, general failure (0Ch)
-//   otherwise. Retry (1) repeats the host call, a bounded number of times; every other
-//   answer, and the platform default without a handler, fails the service with 83.
-// - A name whose rivals query found exactly one file means that file from then on: a later
-//   open of the same name opens it, or fails with 2 when it is gone, even if a file that
-//   would be found first has appeared meanwhile (a backup unpacked during the dialogue).
-// - The query of other names asks the host how many names (hard links) the file a name
-//   leads to has: a change to it is a change to each.
-// - Find matches DOS wildcards in the last component. Search attribute bits 1 (hidden),
-//   2 (system) and 4 (directory) admit those entries; plain files always match; `.` and
-//   `..` never do. The name field is cut to 12 bytes.
+// DosCore: the DOS services of every host over the host's file operations (host_files.h)
+// and its DOS-name rules (dos_name_rules.h); a host gives those two. Every service gives
+// DOS's result, as a DOS of version 5.00 would; the rules it keeps are written out in
+// docs/dos-services.md.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -196,6 +148,19 @@ private:
                         uint64_t written_at, std::size_t written);
     // Where the bytes of the file below offset end: just after the last that is not 0.
     uint64_t data_end_below(OpenFile& f, uint64_t offset);
+    // The steps of open, in order. Notes the DOS name opened and the host path it resolved
+    // to (or the twins that kept it from resolving).
+    void note_opened_name(std::string_view name, const Resolved& resolved);
+    // Refuses what DOS's handle services do not open at path, as its entry shows: a missing
+    // entry, a directory or device, a write open of a read-only file. ok when it may open.
+    DosResult refuse_entry(const std::string& path, bool writable);
+    // Refuses the opened file when it turns out no plain file, and keeps other programs from
+    // writing to it when the sharing mode asks so; the caller closes it when refused.
+    DosResult hold_opened(HostFiles::File file, const std::string& path, bool writable,
+                          uint8_t sharing, HostFiles::Status& status);
+    // The handle's record of an opened file, its write noted and its read-ahead made.
+    OpenFile open_record(HostFiles::File file, uint8_t access, const std::string& path,
+                         const HostFiles::Status& status);
 
     // The read-ahead of a handle on file, aged by the host's clock.
     ReadAhead read_ahead_on(HostFiles::File file);

@@ -9,21 +9,10 @@
 #include <string>
 
 #include "hosted_dos/dos_error_table.h"
+#include "platform/dos_services.h"
 #include "hosted_dos/read_ahead.h"
 
 namespace relevel {
-
-// The parts of a DOS open mode byte: the access in bits 0-2, the sharing mode in bits 4-6.
-namespace dos_mode {
-constexpr uint8_t access_read = 0;
-constexpr uint8_t access_write = 1;
-constexpr uint8_t access_read_write = 2;
-constexpr uint8_t sharing_compatibility = 0x00;
-constexpr uint8_t sharing_deny_all = 0x10;
-constexpr uint8_t sharing_deny_write = 0x20;
-constexpr uint8_t sharing_deny_read = 0x30;
-constexpr uint8_t sharing_deny_none = 0x40;
-}  // namespace dos_mode
 
 class HostFiles {
 public:
@@ -53,7 +42,8 @@ public:
 
     // The entry path names, following links: 0 and entry, or a host error.
     virtual long entry(const std::string& path, Entry& entry) = 0;
-    // Opens an existing file with a DOS access in a DOS sharing mode (dos_mode), never
+    // Opens an existing file with a DOS access in a DOS sharing mode (dos_mode,
+    // platform/dos_services.h), never
     // creating or truncating it: 0 and file, or a host
     // error (a file another program holds in a way the sharing refuses among them).
     virtual long open(const std::string& path, uint8_t access, uint8_t sharing, File& file) = 0;

@@ -1,21 +1,7 @@
 #pragma once
-// The read-ahead of one open file: reads that go forward through the file are served from
-// one large host read, aligned to the page, instead of a host read each. Bytes written
-// through the same handle are put into the buffer as they go to the file, so a later read
-// sees them. A buffer older than max_age_ms is read afresh before it serves a read: while
-// the program was stopped, or a terminal or disk stalled it, another program may have
-// changed the file, and a record must not be read from a copy that old. A file that
-// another program cut short is read to its new end: nothing the buffer held past it is
-// served again. The bytes the last read served stay as they were served until the next
-// read, so that a write of the same record can be compared with what was read.
-//
-// The first read of a handle, and any read that does not begin where the one before it
-// ended or inside the buffer, goes to the file on its own: a read here and there needs no
-// read-ahead. A read-ahead that fails is dropped, and the reads inside its range go to the
-// file on their own, so that an error is met, and reported, by the read of the record it
-// lies in.
-//
-// No operating-system calls: the host hands over its positioned read and its clock.
+// The read-ahead of one open file: reads that go forward through it are served from one
+// large host read, writes through the same handle are put into it, and a buffer older
+// than max_age_ms is read afresh. No operating-system calls. The rules: docs/dos-services.md.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,16 +1,7 @@
 #pragma once
 // The line editor of typed answers: what a key does to the line being typed and to its
-// echo on the screen (LineEcho), the same on every host.
-//
-// Enter (CR or LF) ends the line; an LF that comes right after the CR of an Enter belongs
-// to it, so CR LF (a pasted line, a terminal in newline mode) is one Enter. Backspace
-// erases the last character. Every other character, a tab or another control byte
-// included, is taken into the line and echoed as its CP437 glyph, up to the end of the
-// field: the echo stops before column 79, where the frame is, and a character past it is
-// refused (the host rings the bell), as is a character CP437 lacks. A character CP437
-// lacks also spoils the line (LineFault::unreadable), so that the answer is never the one
-// given with that character left out, until Backspace takes the line back to where it
-// came.
+// echo on the screen (LineEcho), the same on every host. Never touches a console itself.
+// What each key does: docs/consoles.md.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -33,6 +33,23 @@ constexpr uint16_t fail_on_int24 = 83;
 constexpr uint16_t negative_seek = 131;  // a move whose result lies outside 0..4 GiB-1
 }  // namespace dos_err
 
+// The parts of a DOS open mode byte (3Dh): the access in bits 0-2, the sharing mode in bits
+// 4-6, and the two whole modes the program opens its files with.
+namespace dos_mode {
+constexpr uint8_t access_read = 0;
+constexpr uint8_t access_write = 1;
+constexpr uint8_t access_read_write = 2;
+constexpr uint8_t sharing_compatibility = 0x00;
+constexpr uint8_t sharing_deny_all = 0x10;
+constexpr uint8_t sharing_deny_write = 0x20;
+constexpr uint8_t sharing_deny_read = 0x30;
+constexpr uint8_t sharing_deny_none = 0x40;
+// Read and write, compatibility sharing: the only mode a DOS before 3.00 knows (2).
+constexpr uint8_t read_write_compatible = access_read_write | sharing_compatibility;
+// Read only, other programs free to read and write (40h).
+constexpr uint8_t read_shared = access_read | sharing_deny_none;
+}  // namespace dos_mode
+
 // DOS critical-error codes (the low byte of DI handed to the INT 24h handler).
 namespace critical_err {
 constexpr uint16_t write_protect = 0x00;

@@ -29,54 +29,70 @@ bool mono_status_changes(PcHardware& hw) {
     return false;
 }
 
+// The BIOS's word on the adapter: the equipment list's initial video mode, then the VGA
+// display combination.
+uint16_t bios_flags(PcHardware& hw) {
+    uint16_t flags = 0;
+    if ((hw.equipment_byte() & 0x30) != 0x30) flags += display_flag::equipment_colour;
+    uint8_t al = 0x00, bl = 0x00;
+    hw.display_combination(al, bl);
+    if (al == 0x1A && (bl == 7 || bl == 8)) flags += display_flag::vga_colour;
+    return flags;
+}
+
+// The EGA information call: where an EGA or VGA BIOS answers it, its kind of display
+// joins flags, and its memory and the rows of its font go to info.
+void probe_ega(PcHardware& hw, uint16_t& flags, DisplayInfo& info) {
+    using namespace display_flag;
+    uint8_t bh = 0x00, bl = 0x10;
+    hw.ega_information(bh, bl);
+    if (bl == 0x10) return;  // no EGA BIOS
+    if (bh != 0) {
+        flags += (flags & vga_colour) ? vga_colour : ega_mono;  // 10h + 10h makes 20h
+    } else if (!(flags & vga_colour)) {
+        flags += ega_colour;
+    }
+    info.adapter_kb = static_cast<uint16_t>((bl + 1) * 64);
+    uint8_t dl = 0;
+    hw.font_information(dl);
+    info.rows = static_cast<uint16_t>(dl + 1);
+}
+
+// Video memory that holds a test word at either text segment that no adapter found so
+// far claims.
+uint16_t memory_flags(PcHardware& hw, uint16_t flags) {
+    using namespace display_flag;
+    uint16_t found = 0;
+    if (!(flags & (ega_mono | vga_mono)) && test_word_holds(hw, mono_segment, after_text_page))
+        found += mono_memory;
+    if (!(flags & (ega_colour | vga_colour)) &&
+        test_word_holds(hw, colour_segment, after_text_page))
+        found += colour_memory;
+    return found;
+}
+
+// A Hercules card: a monochrome status port whose retrace bit moves, and memory past the
+// first 32 KiB, switched on through the configuration port where it is not yet.
+bool hercules_present(PcHardware& hw) {
+    if (!mono_status_changes(hw)) return false;
+    if (test_word_holds(hw, mono_segment, hercules_test_offset)) return true;
+    hw.port_out(hercules_config_port, 1);
+    return test_word_holds(hw, mono_segment, hercules_test_offset);
+}
+
 }  // namespace
 
 DisplayInfo probe_display(PcHardware& hw) {
     using namespace display_flag;
     DisplayInfo info;
-    uint16_t flags = 0;
-
-    if ((hw.equipment_byte() & 0x30) != 0x30) flags += equipment_colour;
-
-    uint8_t al = 0x00, bl = 0x00;
-    hw.display_combination(al, bl);
-    if (al == 0x1A && (bl == 7 || bl == 8)) flags += vga_colour;
-
-    uint8_t bh = 0x00;
-    bl = 0x10;
-    hw.ega_information(bh, bl);
-    if (bl != 0x10) {
-        if (bh != 0) {
-            flags += (flags & vga_colour) ? vga_colour : ega_mono;  // 10h + 10h makes 20h
-        } else if (!(flags & vga_colour)) {
-            flags += ega_colour;
-        }
-        info.adapter_kb = static_cast<uint16_t>((bl + 1) * 64);
-        uint8_t dl = 0;
-        hw.font_information(dl);
-        info.rows = static_cast<uint16_t>(dl + 1);
-    }
-
-    if (!(flags & (ega_mono | vga_mono)) && test_word_holds(hw, mono_segment, after_text_page))
-        flags += mono_memory;
-    if (!(flags & (ega_colour | vga_colour)) &&
-        test_word_holds(hw, colour_segment, after_text_page))
-        flags += colour_memory;
-
+    uint16_t flags = bios_flags(hw);
+    probe_ega(hw, flags, info);
+    flags += memory_flags(hw, flags);
     uint8_t mode = 0, columns = 0;
     hw.current_video_mode(mode, columns);
     info.mode = mode;
     info.columns = columns;
-
-    if (!(flags & (ega_mono | vga_mono)) && mono_status_changes(hw)) {
-        bool holds = test_word_holds(hw, mono_segment, hercules_test_offset);
-        if (!holds) {
-            hw.port_out(hercules_config_port, 1);
-            holds = test_word_holds(hw, mono_segment, hercules_test_offset);
-        }
-        if (holds) flags += hercules;
-    }
-
+    if (!(flags & (ega_mono | vga_mono)) && hercules_present(hw)) flags += hercules;
     if (info.rows == 0 && (info.mode < 4 || info.mode == 7)) info.rows = 25;
     info.flags = flags;
     return info;

@@ -1,13 +1,6 @@
 #pragma once
-// The PC display hardware as the host presents it to the display probe.
-//
-// Colour: a VGA colour adapter in text mode 3 (equipment bits 10b, display combination
-// code 8, EGA answer BH 0 and BL 3, font rows 25, mode 3 with 80 columns, the test word
-// holding at B800:0FA0 only); the probe gives the colour mapping. Monochrome: nothing
-// answers and no test word holds (equipment bits 11b); the probe's flag word is 0 and
-// gives the monochrome mapping. On both, bit 7 of port 3BAh changes on every read, so the
-// probe's poll of it ends at once; the Hercules test that follows finds no memory at
-// B000:7FFE, and the decision is the one a static port would give.
+// The PC display hardware as a hosted build presents it to the display probe: a VGA
+// colour adapter, or nothing answering for monochrome. The answers: docs/consoles.md.
 #include <cstdint>
 
 #include "platform/pc_hardware.h"

@@ -20,7 +20,7 @@ void check_ecode(RunState& state) {
     if (state.ecode > 0) report_ecode_error(state);
 }
 
-constexpr uint16_t disk_full_ecode = 256 + dos_err::disk_full;
+constexpr uint16_t disk_full_ecode = dos_error_ecode(dos_err::disk_full);
 
 // The buffer's whole length as a transfer count.
 uint16_t buffer_count(const RecordBuffer& buffer) {

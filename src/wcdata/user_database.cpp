@@ -12,7 +12,7 @@
 namespace relevel {
 
 void open_user_database(RunState& state) {
-    open_data_file(state, state.bbs_config.user_file_path, 2);
+    open_data_file(state, state.bbs_config.user_file_path, dos_mode::read_write_compatible);
     read_user_header(state);
 }
 
@@ -22,7 +22,7 @@ void read_user_header(RunState& state) {
     // The move to the end fails for a file whose size no 32-bit DOS position holds.
     uint32_t size = 0;
     file_size_rewind(state.files, state.open_handle, size, state.ecode);
-    state.user_file_too_large = state.ecode == (0x0100 | dos_err::negative_seek);
+    state.user_file_too_large = state.ecode == dos_error_ecode(dos_err::negative_seek);
     if (state.user_file_too_large) {
         state.ecode = 0;
         state.user_record_length = 0;

@@ -1,19 +1,7 @@
 #pragma once
-// The console on a Windows console. Every operation works on an 80x25 ShadowScreen; prints
-// change only that screen. A ConsoleRenderer draws what changed: at most 30 frames a
-// second at present_due(), and at once on present(), while a line is read or a key is
-// checked, at the bell and when the console is handed back.
-// The console's modes, cursor and colours are saved at the start and put back by
-// restore(); the last frame stays visible.
-//
-// Typed keys come from ReadConsoleInputW and go through the shared LineEditor, so typing
-// behaves as on a POSIX terminal. Input is taken without the console's own line editing
-// and echo; Ctrl-C and Ctrl-Break stay signals (see win_signals.h). When the input is not
-// a console, lines are read from it as they come (UTF-8), as LineEditor::take_piped takes
-// them, end of input reads as the line as it stands, and key_pressed never takes input.
-// A console input that has failed once (RunTimeError{57}) takes no more keys: a later read
-// fails at once, and key_pressed finds none, so that the error trap's wait runs its time
-// instead of failing on the same fault, and the run still ends in program_end.
+// The console on a Windows console: an 80x25 ShadowScreen drawn by a ConsoleRenderer,
+// typed keys through the LineEditor, the console's modes put back by restore(). When and
+// how it draws and reads: docs/consoles.md.
 #include <windows.h>
 
 #include <deque>

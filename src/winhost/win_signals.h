@@ -1,18 +1,7 @@
 #pragma once
-// Ctrl-C, Ctrl-Break and the end of the console as the program sees them. A handler
-// installed with SetConsoleCtrlHandler turns each into a pending terminating signal that
-// the program takes at its next input, wait or record (honour_signals), numbered as the
-// POSIX signal it stands for, so that the run ends with the same exit status as on Linux:
-//
-//   Ctrl-C                      2  SIGINT    status 130
-//   Ctrl-Break                  3  SIGQUIT   status 131  (the console's second interrupt
-//                                                        key, as Ctrl-\ is a terminal's)
-//   console window closed       1  SIGHUP    status 129  (the terminal is gone)
-//   log-off, system shutdown   15  SIGTERM   status 143
-//
-// Windows ends the process when the handler of a closing console returns, and a few
-// seconds later in any case; the handler therefore holds it, so that the main thread can
-// end the run through its orderly end (the user file closed, the console restored).
+// Ctrl-C, Ctrl-Break and the end of the console as the program sees them: each becomes a
+// pending terminating signal, numbered as the POSIX one it stands for, taken at the next
+// input, wait or record (honour_signals). Which and how: docs/consoles.md.
 #include <windows.h>
 
 #include <string>

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "driver_run.h"
+#include "errors/program_end.h"
 #include "fakes/temp_dir.h"
 #include "host/posix_dos.h"
 #include "launch/run_report.h"
@@ -338,6 +339,24 @@ TEST(HostDosRunReport, TellsOfHardLinksAndOfAnInterruptedPass) {
     EXPECT_EQ(again.run({"preview", "guest"}), 0);
     EXPECT_EQ(again.report(), "relevel: " + users + ": 1 user record modified");
     EXPECT_EQ(fakes::read_file(users), converted(fakes::allusers_bytes(two_previews)));
+}
+
+// Every exit status from the signal base up is the end a signal made, the base itself
+// included; one below it is not.
+TEST(HostDosRunReport, StatusesFromTheSignalBaseUpAreSignalEnds) {
+    fakes::TempDir tmp("relevel-report");
+    HostRun run(tmp.path());
+    run.state.error_number = 5;
+    struct Case {
+        int status;
+        std::string line;
+    };
+    for (const Case& c : {Case{exit_status::signal_base - 1, "relevel: run-time error 5"},
+                          Case{exit_status::signal_base, "relevel: ended by signal 0"},
+                          Case{exit_status::signal_base + 15, "relevel: ended by signal 15"}}) {
+        run.state.exit_status = c.status;
+        EXPECT_THAT(run.report(), ::testing::StartsWith(c.line)) << c.status;
+    }
 }
 
 // The pass reads the user file through the read-ahead: a few host reads for the whole

@@ -6,6 +6,11 @@
 namespace relevel::testing {
 namespace {
 
+const std::string banner[] = {
+    std::string(" RELEVEL version ") + RELEVEL_VERSION + " ",
+    " Renames a security level throughout the Wildcat! 3.x user database ",
+    " Copyright (c) the relevel developers"};
+
 struct Pair {
     uint8_t fg, bg;
 };
@@ -40,9 +45,8 @@ TEST_P(TitleScreen, WholeScreenCellByCell) {
         put(want, r, 1, "\xBA", c.frame);
         put(want, r, 79, "\xBA", c.frame);
     }
-    const std::string titles[] = {run.state.title1, run.state.title2, run.state.title3};
     for (int k = 0; k < 3; ++k)
-        put(want, k + 2, 40 - static_cast<int>(titles[k].size()) / 2, titles[k], c.frame);
+        put(want, k + 2, 40 - static_cast<int>(banner[k].size()) / 2, banner[k], c.frame);
     put(want, 5, 1, "\xCC" + bar + "\xB9", c.frame);
     put(want, 24, 28, "DOS Version 5.00 detected.", c.frame);
     const std::string message = "No MAKEWILD.DAT in the current directory - nothing done.";
@@ -65,26 +69,14 @@ INSTANTIATE_TEST_SUITE_P(Displays, TitleScreen,
                                            DisplayCase{"Monochrome", false, {7, 0}, {15, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TitleLines, NameVersionPurposeAndCopyrightWithTheirSpaces) {
+// The banner, each line with its spaces: one at both ends of lines 1 and 2, one at the
+// start of line 3 alone.
+TEST(TitleLines, TheBannerWithItsSpaces) {
     DriverRun run;
     run.run();
-    const std::string& t1 = run.state.title1;
-    const std::string& t2 = run.state.title2;
-    const std::string& t3 = run.state.title3;
-    for (const std::string* t : {&t1, &t2, &t3}) {
-        ASSERT_GE(t->size(), 3u);
-        EXPECT_LE(t->size(), 76u) << *t;
-        EXPECT_EQ(t->front(), ' ') << *t;
-        EXPECT_NE((*t)[1], ' ') << *t;
-    }
-    for (const std::string* t : {&t1, &t2}) {
-        EXPECT_EQ(t->back(), ' ') << *t;
-        EXPECT_NE((*t)[t->size() - 2], ' ') << *t;
-    }
-    EXPECT_NE(t3.back(), ' ');
-    EXPECT_NE(t1.find("RELEVEL"), std::string::npos);
-    EXPECT_NE(t1.find(RELEVEL_VERSION), std::string::npos);
-    EXPECT_NE(t3.find("Copyright"), std::string::npos);
+    EXPECT_EQ(run.state.title1, banner[0]);
+    EXPECT_EQ(run.state.title2, banner[1]);
+    EXPECT_EQ(run.state.title3, banner[2]);
 }
 
 struct VersionCase {

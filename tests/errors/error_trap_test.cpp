@@ -186,6 +186,35 @@ TEST_F(ErrorTrapTest, SignalDuringTheWaitEndsThroughProgramEnd) {
     EXPECT_EQ(console.screen.foreground(), 7);
 }
 
+// A signal that arrives while the trap is at work, at its tones or at the wait after a DOS
+// text (the wait after a traceback: above), ends the run through program end with the signal's status, the trap not run again.
+TEST_F(ErrorTrapTest, ASignalWhileTheTrapWorksEndsWithTheSignalStatus) {
+    struct Case {
+        const char* what;
+        int error;      // the run-time error the trap handles
+        bool at_tones;  // the signal arrives at the first tone, else at the first key check
+        int signal;
+    };
+    for (const Case& c : {Case{"at the tones", 5, true, 15},
+                          Case{"at the wait after a DOS text", 71, false, 2}}) {
+        SCOPED_TRACE(c.what);
+        testing::RunFixture f;
+        f.open_user_file();
+        const int signal = c.signal;
+        if (c.at_tones) f.tones.on_play = [signal](int) { throw SignalEnd{signal}; };
+        else f.console.on_key_check = [signal] { throw SignalEnd{signal}; };
+        failing_number = c.error;
+        const int status = run_with_error_trap(f.state, [](RunState&) {
+            throw RunTimeError{failing_number};
+        });
+        EXPECT_EQ(status, exit_status::signal_base + c.signal);
+        EXPECT_LE(f.tones.tones.size(), 2u) << "the trap ran again";
+        EXPECT_EQ(f.dos.open_count(), 0);
+        EXPECT_EQ(f.console.screen.row(), 24);
+        EXPECT_EQ(f.console.screen.column(), 1);
+    }
+}
+
 TEST_F(ErrorTrapTest, ErrorDuringTheEndingEntersTheTrapAfresh) {
     open_user_file();
     int checks = 0;

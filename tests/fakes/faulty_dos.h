@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fakes/forwarding_dos.h"
 #include "platform/dos_services.h"
 #include "platform/run_time_error.h"
 
@@ -46,11 +47,10 @@ inline DosFault critical_call(DosCallKind kind, int k, uint16_t code, bool then_
     return f;
 }
 
-class FaultyDos final : public DosServices {
+class FaultyDos final : public ForwardingDos {
 public:
-    FaultyDos(DosServices& wrapped, DosFault plan) : inner(wrapped), fault(plan) {}
+    FaultyDos(DosServices& wrapped, DosFault plan) : ForwardingDos(wrapped), fault(plan) {}
 
-    void version(uint8_t& major, uint8_t& minor) override { inner.version(major, minor); }
     DosResult open(std::string_view name, uint8_t mode, uint16_t& handle) override {
         return guarded(DosCallKind::open, [&] { return inner.open(name, mode, handle); });
     }
@@ -70,27 +70,13 @@ public:
         return guarded(DosCallKind::move,
                        [&] { return inner.move_position(handle, method, offset, position); });
     }
-    void set_transfer_area(FindArea* area) override { inner.set_transfer_area(area); }
     DosResult find_first(std::string_view name, uint16_t attribute) override {
         return guarded(DosCallKind::find, [&] { return inner.find_first(name, attribute); });
     }
     DosResult find_next() override {
         return guarded(DosCallKind::find, [&] { return inner.find_next(); });
     }
-    CriticalErrorHandler* critical_vector() override { return inner.critical_vector(); }
-    void set_critical_vector(CriticalErrorHandler* handler) override {
-        inner.set_critical_vector(handler);
-    }
-    void close_all_files() override { inner.close_all_files(); }
-    bool name_has_rivals(std::string_view name, char& drive) override {
-        return inner.name_has_rivals(name, drive);
-    }
-    bool file_has_other_names(std::string_view name) override {
-        return inner.file_has_other_names(name);
-    }
-    bool drive_is_set(char drive) override { return inner.drive_is_set(drive); }
 
-    DosServices& inner;
     DosFault fault;
     int calls = 0;           // calls counted against the plan's kind
     int faults_made = 0;

@@ -22,6 +22,7 @@
 #include "errors/error_trap.h"
 #include "errors/program_end.h"
 #include "fakes/faulty_dos.h"
+#include "fakes/forwarding_dos.h"
 #include "fakes/scripted_clock.h"
 #include "fakes/temp_dir.h"
 #include "fakes/scripted_hardware.h"
@@ -43,11 +44,10 @@ using fakes::DosCallKind;
 enum class Call { open, close, read, write, move, find_first, find_next };
 
 // Passes every call on and notes the ones a fault plan counts, and the handles left open.
-class CallRecorder final : public DosServices {
+class CallRecorder final : public fakes::ForwardingDos {
 public:
-    explicit CallRecorder(DosServices& wrapped) : inner(wrapped) {}
+    explicit CallRecorder(DosServices& wrapped) : ForwardingDos(wrapped) {}
 
-    void version(uint8_t& major, uint8_t& minor) override { inner.version(major, minor); }
     DosResult open(std::string_view name, uint8_t mode, uint16_t& handle) override {
         calls.push_back(Call::open);
         DosResult r = inner.open(name, mode, handle);
@@ -74,7 +74,6 @@ public:
         calls.push_back(Call::move);
         return inner.move_position(handle, method, offset, position);
     }
-    void set_transfer_area(FindArea* area) override { inner.set_transfer_area(area); }
     DosResult find_first(std::string_view name, uint16_t attribute) override {
         calls.push_back(Call::find_first);
         return inner.find_first(name, attribute);
@@ -83,20 +82,7 @@ public:
         calls.push_back(Call::find_next);
         return inner.find_next();
     }
-    CriticalErrorHandler* critical_vector() override { return inner.critical_vector(); }
-    void set_critical_vector(CriticalErrorHandler* handler) override {
-        inner.set_critical_vector(handler);
-    }
-    void close_all_files() override { inner.close_all_files(); }
-    bool name_has_rivals(std::string_view name, char& drive) override {
-        return inner.name_has_rivals(name, drive);
-    }
-    bool file_has_other_names(std::string_view name) override {
-        return inner.file_has_other_names(name);
-    }
-    bool drive_is_set(char drive) override { return inner.drive_is_set(drive); }
 
-    DosServices& inner;
     std::vector<Call> calls;
     std::set<uint16_t> open_handles;
 };

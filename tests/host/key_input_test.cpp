@@ -11,6 +11,7 @@ namespace {
 TEST(KeyLength, SplitsInputIntoWholeKeys) {
     TypedCharset utf8("UTF-8");
     TypedCharset latin1("ISO-8859-1");
+    TypedCharset gb18030("GB18030");  // characters of one, two and four bytes
     struct Case { std::string input; TypedCharset& charset; std::size_t length; };
     const Case cases[] = {
         {"", utf8, 0},
@@ -45,6 +46,11 @@ TEST(KeyLength, SplitsInputIntoWholeKeys) {
         {"\xc3\xa9x", latin1, 1},
         {"\xe2\x82", utf8, 0},
         {"\xe2\x82\xac", utf8, 3},
+        {"\xf0\x9f\x98\x80x", utf8, 4},  // U+1F600: a lead byte F0h begins four bytes
+        {"\xf0\x9f\x98", utf8, 0},
+        {"\x81\x30\x87\x32x", gb18030, 4},  // the longest characters a set has
+        {"\x81\x30\x87", gb18030, 0},
+        {"\xa8\xa6x", gb18030, 2},
         {"\xc3" "A", utf8, 1},         // bad continuation: the lead byte alone
         {"\xff", utf8, 1},
         {"\xd6NOR", latin1, 1},
@@ -58,6 +64,7 @@ TEST(ClassifyKey, TellsTheLineEditorWhatEachKeyIs) {
     TypedCharset utf8("UTF-8");
     TypedCharset latin1("ISO-8859-1");
     TypedCharset koi8("KOI8-R");
+    TypedCharset gb18030("GB18030");
     TypedCharset ascii("ANSI_X3.4-1968");
     using K = Key::Kind;
     struct Case {
@@ -82,6 +89,8 @@ TEST(ClassifyKey, TellsTheLineEditorWhatEachKeyIs) {
         {"\xd6", latin1, K::character, 0x99},    // Ö in ISO-8859-1 is the same CP437 byte
         {"\xe2\x98\xba", utf8, K::character, 1},  // ☺ is CP437 1
         {"\xe2\x82\xac", utf8, K::unmapped, 0},   // € is not in CP437
+        {"\xf0\x9f\x98\x80", utf8, K::unmapped, 0},  // nor is any character past U+FFFF
+        {"\x81\x30\x87\x32", gb18030, K::character, 0x8e},  // Ä in four bytes
         {"\xa4", latin1, K::unmapped, 0},         // nor is ¤
         {"\xc3", utf8, K::unmapped, 0},           // a broken UTF-8 sequence
         {"\xe9", utf8, K::unmapped, 0},

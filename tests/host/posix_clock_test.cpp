@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 
 #include <cstdlib>
 #include <ctime>
@@ -29,6 +31,22 @@ TEST(PosixClock, GivesTheLocalTimeOfDayInHundredths) {
         changed = clock.hundredths_since_midnight() != got;
     }
     EXPECT_TRUE(changed);
+}
+
+// A nap sleeps for a positive wait and returns at once for any other: a wait that ran
+// negative (a clock set back) must not become a long sleep. The bound on those is far
+// above any scheduling delay, and far below the waits their sizes would mean.
+TEST(PosixClock, NapsOnlyForAPositiveWait) {
+    PosixClock clock;
+    using std::chrono::steady_clock;
+    auto start = steady_clock::now();
+    clock.nap(20);
+    EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(200));
+    for (int32_t wait : {0, -1, -99, -6000, std::numeric_limits<int32_t>::min()}) {
+        start = steady_clock::now();
+        clock.nap(wait);
+        EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(20)) << wait;
+    }
 }
 
 }  // namespace

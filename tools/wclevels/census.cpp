@@ -27,7 +27,7 @@ void count_level(Census& c, const std::string& level) {
 // Opens the user file read-only (the census never writes, and a run of relevel may hold
 // the file's write lock) and sizes the record buffer from the header as the pass does.
 void open_user_file_read_only(RunState& state) {
-    open_data_file(state, state.bbs_config.user_file_path, 0x40);
+    open_data_file(state, state.bbs_config.user_file_path, dos_mode::read_shared);
     read_user_header(state);
 }
 
