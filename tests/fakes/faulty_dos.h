@@ -89,6 +89,7 @@ public:
         return inner.file_has_other_names(name);
     }
     bool drive_is_set(char drive) override { return inner.drive_is_set(drive); }
+    char unmapped_drive(std::string_view name) override { return inner.unmapped_drive(name); }
 
     DosServices& inner;
     DosFault fault;
