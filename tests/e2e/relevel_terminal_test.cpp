@@ -423,6 +423,18 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::copy_file(d / "ALLUSERS.DAT", d / "DATA" / "USERS.BAK");
                  },
                  10, 10, "Error reading MAKEWILD.DAT -- bad path information."},
+        // MAKEWILD.DAT names another drive than the current folder's, which no setting
+        // maps: the leftover at the same path on C: is not taken for its file.
+        FileCase{"AnotherDriveWithALeftoverOnC",
+                 [](const fs::path& d) {
+                     fakes::write_file(d, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "D:\\WC30\\"}));
+                 },
+                 22, -1, "ALLUSERS.DAT is on drive D:, not this folder's -- set RELEVEL_DRIVE_D."},
+        FileCase{"DriveZ",
+                 [](const fs::path& d) {
+                     fakes::write_file(d, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "Z:\\WC30\\"}));
+                 },
+                 22, -1, "ALLUSERS.DAT is on drive Z:, not this folder's -- set RELEVEL_DRIVE_Z."},
         // An old backup unpacked inside the BBS folder: C:\WC30\ could lead to either.
         FileCase{"BackupInsideTheBbsFolder",
                  [](const fs::path& d) {

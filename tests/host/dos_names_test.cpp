@@ -165,6 +165,10 @@ TEST_F(DosNamesTest, MappedDrivesResolveUnderTheirRoot) {
     EXPECT_EQ(n.resolve("d:\\bbs\\data\\allusers.dat").path, at("d/BBS/DATA/ALLUSERS.DAT"));
     EXPECT_EQ(n.resolve("\\WC30\\ALLUSERS.DAT").path, at("c/WC30/ALLUSERS.DAT"));
     EXPECT_EQ(n.resolve("C:MAKEWILD.DAT").path, at("c/WC30/MAKEWILD.DAT"));
+    DosNames az = names("c/WC30", {{"RELEVEL_DRIVE_A", at("d")}, {"RELEVEL_DRIVE_Z", at("d")}});
+    EXPECT_EQ(az.resolve("Z:\\BBS\\DATA\\ALLUSERS.DAT").path, at("d/BBS/DATA/ALLUSERS.DAT"));
+    EXPECT_EQ(az.resolve("a:\\BBS\\DATA\\ALLUSERS.DAT").path, at("d/BBS/DATA/ALLUSERS.DAT"));
+    EXPECT_EQ(az.unmapped_drive("Y:\\BBS\\DATA\\ALLUSERS.DAT"), 'Y');
     // A relative name on a mapped drive that is not the current one starts at its root.
     EXPECT_EQ(n.resolve("D:BBS\\DATA\\ALLUSERS.DAT").path, at("d/BBS/DATA/ALLUSERS.DAT"));
     EXPECT_EQ(n.resolve("D:\\WC30\\ALLUSERS.DAT").error, dos_err::path_not_found);
