@@ -172,6 +172,12 @@ TEST_P(WrongFileLayouts, RefuseARivalOrConvertTheFileNamed) {
             for (const std::string& copy : c.copies)
                 EXPECT_THAT(run.report(), ::testing::HasSubstr((tmp.path() / copy / "allusers.dat").string()));
         }
+        if (c.refusal == std::string_view(other_drive)) {
+            EXPECT_EQ(run.report(), "relevel: " + std::string(c.user_dir) +
+                                        "ALLUSERS.DAT: drive D: is not the drive of " + main_dir.string() +
+                                        ", and no RELEVEL_DRIVE_D names its folder; nothing changed -- "
+                                        "set RELEVEL_DRIVE_D to the folder your DOS emulator mounts as D:");
+        }
         // A setting made already is the one to check; the line names where it leads.
         if (c.refusal == set_rival) {
             EXPECT_THAT(run.report(), ::testing::HasSubstr("check RELEVEL_DRIVE_C, which makes " +

@@ -1495,5 +1495,35 @@ INSTANTIATE_TEST_SUITE_P(
                    SIGTERM, 5s}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A BBS folder reached through a symbolic link (c/WC30 -> ../srv/bbs/wc30), started from
+// the shell's path to it: DOS, the drive mounted by that path, opens c/USERS; an old copy
+// beside the link's target is found going up the physical path. Rivals: nothing changes.
+TEST_F(RelevelTerminal, ABbsFolderThroughALinkWalksTheShellsPathToo) {
+    if (under_wine()) GTEST_SKIP() << "the shell's PWD is a POSIX host's";
+    const fs::path target = tmp.path() / "srv" / "bbs" / "wc30";
+    const fs::path link = tmp.path() / "c" / "WC30";
+    ToolResult r = run_tool(sample_bbs_binary, {"--users", "20", "--user-dir", "C:\\USERS\\", target.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path live = tmp.path() / "c" / "USERS" / "ALLUSERS.DAT";
+    const fs::path old = tmp.path() / "srv" / "bbs" / "USERS" / "ALLUSERS.DAT";
+    fs::create_directories(live.parent_path());
+    fs::create_directories(old.parent_path());
+    fs::copy_file(target / "USERS" / "ALLUSERS.DAT", live);
+    fs::rename(target / "USERS" / "ALLUSERS.DAT", old);
+    fs::remove(target / "USERS");
+    fs::create_directory_symlink("../srv/bbs/wc30", link);
+    auto before = snapshot(tmp.path());
+
+    RunOptions o;
+    o.env["PWD"] = link.string();
+    auto t = start(link, o);
+    ASSERT_TRUE(t->wait_for_text(22, rivals_refusal, centre_column(rivals_refusal))) << t->dump();
+    t->type(" ");
+    expect_exit(*t, 1);
+    EXPECT_EQ(snapshot(tmp.path()), before);
+    EXPECT_THAT(stderr_text(), HasSubstr(shown_path(live)));
+    EXPECT_THAT(stderr_text(), HasSubstr(shown_path(old)));
+}
+
 }  // namespace
 }  // namespace relevel::e2e
