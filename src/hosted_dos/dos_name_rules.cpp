@@ -66,7 +66,7 @@ std::vector<std::string> spellings_of(std::string_view component) {
 std::vector<DosName> trailing_parts(const std::vector<std::string>& components) {
     std::vector<DosName> parts;
     const std::size_t count = components.size();
-    for (std::size_t n = 1; n <= std::max<std::size_t>(1, count - 1); ++n) {
+    for (std::size_t n = 1; n <= count && (n == 1 || n < count); ++n) {
         DosName part;
         part.components.assign(components.end() - static_cast<std::ptrdiff_t>(n), components.end());
         parts.push_back(std::move(part));
