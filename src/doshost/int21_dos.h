@@ -33,6 +33,7 @@ public:
         return false;
     }
     bool file_has_other_names(std::string_view) override { return false; }
+    char unmapped_drive(std::string_view) override { return 0; }
     bool drive_is_set(char) override { return false; }
 
 private:

@@ -17,6 +17,10 @@ bool name_has_rivals(FileLayer& layer, const std::string& name, char& drive) {
     return layer.dos.name_has_rivals(name, drive);
 }
 
+char unmapped_drive(FileLayer& layer, const std::string& name) {
+    return layer.dos.unmapped_drive(name);
+}
+
 bool file_has_other_names(FileLayer& layer, const std::string& name) {
     return layer.dos.file_has_other_names(name);
 }

@@ -17,6 +17,10 @@ void count_matching_files(FileLayer& layer, const std::string& name, uint16_t& c
 // the drive setting that would settle it, or 0 when none would.
 bool name_has_rivals(FileLayer& layer, const std::string& name, char& drive);
 
+// The drive letter of name (NUL-terminated) when no folder stands for that drive, so that
+// nothing on it can be found; 0 when the name has one.
+char unmapped_drive(FileLayer& layer, const std::string& name);
+
 // Whether the file name (NUL-terminated) leads to has other names (hard links), which a
 // change to it changes too.
 bool file_has_other_names(FileLayer& layer, const std::string& name);

@@ -72,6 +72,12 @@ void file_checks(RunState& state) {
     // One that DOS finds nowhere may have rivals too: letter-case twins, which DOS cannot
     // tell apart.
     const std::string user_file = state.bbs_config.user_file_path + '\0';
+    // A drive the current folder is not on has no folder that can be guessed.
+    if (const char unmapped = unmapped_drive(state.files, user_file)) {
+        exit_with_message(state, 22,
+                          std::string("ALLUSERS.DAT is on drive ") + unmapped +
+                              ":, not this folder's -- set RELEVEL_DRIVE_" + unmapped + ".");
+    }
     char drive = 0;
     if (name_has_rivals(state.files, user_file, drive))
         exit_with_message(state, 22, rivals_message(state, drive));

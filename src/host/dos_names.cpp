@@ -26,6 +26,21 @@ std::map<char, std::string> drive_roots(const std::string& current_dir, const En
     return roots;
 }
 
+// The shell's spelling of the current directory (PWD), when it is another spelling of
+// it: absolute, without `.` or `..`, and naming the same directory as current_dir.
+std::optional<std::string> logical_directory(const std::string& current_dir, const EnvLookup& env) {
+    std::optional<std::string> pwd = env("PWD");
+    if (!pwd || pwd->empty() || (*pwd)[0] != '/' || *pwd == current_dir) return std::nullopt;
+    const std::string padded = *pwd + "/";
+    if (padded.find("/./") != std::string::npos || padded.find("/../") != std::string::npos)
+        return std::nullopt;
+    struct stat here {}, there {};
+    if (::stat(current_dir.c_str(), &here) != 0 || ::stat(pwd->c_str(), &there) != 0 ||
+        here.st_dev != there.st_dev || here.st_ino != there.st_ino)
+        return std::nullopt;
+    return pwd;
+}
+
 }  // namespace
 
 EnvLookup process_environment() {
@@ -68,6 +83,13 @@ std::optional<std::string> PosixDirectory::real_path(const std::string& path) co
 
 DosNames::DosNames(std::string current_dir, const EnvLookup& env)
     : DosNameRules(current_dir, drive_roots(current_dir, env),
-                   std::make_unique<PosixDirectory>()) {}
+                   std::make_unique<PosixDirectory>()) {
+    // A BBS folder reached through a link: a DOS emulator may mount the drive by either
+    // path, so what the name leads to from both counts.
+    if (std::optional<std::string> logical = logical_directory(current_dir, env)) {
+        also_from(std::make_unique<DosNameRules>(*logical, drive_roots(current_dir, env),
+                                                 std::make_unique<PosixDirectory>()));
+    }
+}
 
 }  // namespace relevel

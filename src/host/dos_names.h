@@ -1,7 +1,9 @@
 #pragma once
 // The DOS-name rules (hosted_dos/dos_name_rules.h) over the POSIX file system, with the
 // drive roots RELEVEL_DRIVE_<letter> (A to Z) gives: a host directory, taken from the
-// current directory when relative, with its symbolic links resolved.
+// current directory when relative, with its symbolic links resolved. When the shell's
+// current directory (PWD) is another spelling of current_dir, through a symbolic link,
+// names are also looked for from there.
 #include <functional>
 #include <optional>
 #include <string>

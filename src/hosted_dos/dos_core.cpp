@@ -572,9 +572,15 @@ bool DosCore::name_has_rivals(std::string_view name, char& drive) {
     // finding the name.
     if (found.paths.size() < 2) return false;
     notes_.rivals = found.paths;
-    notes_.rivals_drive = found.drive;
-    drive = found.drive;
+    notes_.rivals_drive = found.drive_settles ? found.drive : 0;
+    drive = notes_.rivals_drive;
     return true;
+}
+
+char DosCore::unmapped_drive(std::string_view name) {
+    notes_.dos_name = asciiz(name);
+    notes_.unmapped_drive = names_.unmapped_drive(asciiz(name));
+    return notes_.unmapped_drive;
 }
 
 std::string DosCore::host_error_text(long host_error) const {

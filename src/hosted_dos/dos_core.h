@@ -58,6 +58,7 @@ public:
     void close_all_files() override;
     bool name_has_rivals(std::string_view name, char& drive) override;
     bool file_has_other_names(std::string_view name) override;
+    char unmapped_drive(std::string_view name) override;
     bool drive_is_set(char drive) override { return names_.drive_root(drive).has_value(); }
 
     const DosNameRules& names() const override { return names_; }

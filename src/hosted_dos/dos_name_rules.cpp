@@ -53,11 +53,25 @@ bool is_within(const std::string& path, const std::string& root) {
     return path.starts_with(root + "/");
 }
 
-// The spellings of a component in the order they are tried: as written, then its 8.3 form.
+// The spellings of a component DOS looks for: its DOS form, or none.
 std::vector<std::string> spellings_of(std::string_view component) {
-    std::vector<std::string> out{std::string(component)};
-    if (std::optional<std::string> cut = short_name_form(component)) out.push_back(*cut);
+    std::vector<std::string> out;
+    if (std::optional<std::string> form = dos_form(component)) out.push_back(std::move(*form));
     return out;
+}
+
+// The trailing parts of a rooted name's components, the shortest first: the last
+// component alone, then with each folder before it, up to all but the first (a name at
+// the root has only its last component).
+std::vector<DosName> trailing_parts(const std::vector<std::string>& components) {
+    std::vector<DosName> parts;
+    const std::size_t count = components.size();
+    for (std::size_t n = 1; n <= count && (n == 1 || n < count); ++n) {
+        DosName part;
+        part.components.assign(components.end() - static_cast<std::ptrdiff_t>(n), components.end());
+        parts.push_back(std::move(part));
+    }
+    return parts;
 }
 
 bool part_match(std::string_view pattern, std::string_view name) {
@@ -155,23 +169,18 @@ DosName parse_dos_name(std::string_view name) {
     return parsed;
 }
 
-std::optional<std::string> short_name_form(std::string_view component) {
+std::optional<std::string> dos_form(std::string_view component) {
     constexpr std::size_t base_limit = 8;
     constexpr std::size_t extension_limit = 3;
-    if (component == "." || component == "..") return std::nullopt;
-    const std::size_t dot = component.find('.');
-    if (dot != std::string_view::npos && component.find('.', dot + 1) != std::string_view::npos)
+    if (component == "." || component == "..") return std::string(component);
+    std::string name;
+    for (char c : component)
+        if (c != ' ') name += c;
+    const std::size_t dot = name.find('.');
+    if (name.empty() || (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos))
         return std::nullopt;
-    const std::string_view base = component.substr(0, dot);
-    const std::string_view extension =
-        dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
-    if (base.size() <= base_limit && extension.size() <= extension_limit) return std::nullopt;
-    std::string cut(base.substr(0, base_limit));
-    if (dot != std::string_view::npos) {
-        cut += '.';
-        cut += extension.substr(0, extension_limit);
-    }
-    return cut;
+    if (dot == std::string::npos) return name.substr(0, base_limit);
+    return name.substr(0, std::min(dot, base_limit)) + '.' + name.substr(dot + 1, extension_limit);
 }
 
 bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
@@ -190,7 +199,19 @@ std::string join_host_path(const std::string& dir, std::string_view name) {
 
 // One walk over the directory components of a name.
 struct DosNameRules::Walk {
+    // A walk to the folder of name's last component; to the folder it names when that is
+    // `..`.
+    explicit Walk(const DosName& name) : dirs(name.components) {
+        up_last = !dirs.empty() && dirs.back() == "..";
+        if (dirs.empty() || up_last) return;
+        last = dirs.back();
+        dirs.pop_back();
+    }
+    bool last_is_dir_step() const { return up_last; }
+
     std::vector<std::string> dirs;  // the directory components
+    std::string last;               // the last component, unless it is `..`
+    bool up_last = false;           // the last component is `..`: dirs keeps it
     std::string floor;              // the directory `..` may not leave
     // Gets a directory that every directory component led to; true when it took it.
     std::function<bool(const std::string&)> leaf;
@@ -214,11 +235,23 @@ DosNameRules::DosNameRules(std::string current_dir, std::map<char, std::string> 
         }
         drive_roots_[letter] = std::move(path);
     }
+    current_letter_ = current_drive_ != 0 ? current_drive_ : drive_roots_.count('C') ? 0 : 'C';
+}
+
+char DosNameRules::unmapped_drive(const DosName& name) const {
+    const char d = name.drive;
+    if (d < 'A' || d > 'Z' || d == current_letter_ || drive_roots_.count(d)) return 0;
+    return d;
+}
+
+char DosNameRules::unmapped_drive(std::string_view dos_name) const {
+    return unmapped_drive(parse_dos_name(dos_name));
 }
 
 bool DosNameRules::root_is_guessed(const DosName& name) const {
     const char drive = name.drive != 0 ? name.drive : current_drive_;
-    return name.rooted && drive_roots_.find(drive) == drive_roots_.end();
+    return name.rooted && drive_roots_.find(drive) == drive_roots_.end() &&
+           unmapped_drive(name) == 0;
 }
 
 std::optional<std::string> DosNameRules::drive_root(char drive) const {
@@ -230,6 +263,8 @@ std::optional<std::string> DosNameRules::drive_root(char drive) const {
 std::vector<std::string> DosNameRules::roots_for(const DosName& name) const {
     char drive = name.drive != 0 ? name.drive : current_drive_;
     if (name.drive != 0 && (drive < 'A' || drive > 'Z')) return {};
+    // No folder can be guessed for a drive that is not the current folder's.
+    if (unmapped_drive(name) != 0) return {};
     auto mapped = drive != 0 ? drive_roots_.find(drive) : drive_roots_.end();
     if (mapped != drive_roots_.end()) {
         if (!name.rooted && drive == current_drive_) return {current_dir_};
@@ -331,24 +366,19 @@ void DosNameRules::walk_roots(Walk& w, const DosName& name,
 }
 
 Resolved DosNameRules::resolve(std::string_view dos_name) const {
-    DosName name = parse_dos_name(dos_name);
+    const DosName name = parse_dos_name(dos_name);
     std::vector<std::string> roots = roots_for(name);
     if (roots.empty()) return {"", dos_err::path_not_found};
     if (name.components.empty()) return {"", dos_err::file_not_found};
 
-    Walk w;
-    w.dirs = name.components;
-    const std::string last = w.dirs.back();
-    const bool last_is_dir_step = last == "..";
-    if (!last_is_dir_step) w.dirs.pop_back();
-
+    Walk w(name);
     std::string found;
     w.leaf = [&](const std::string& dir) {
-        if (last_is_dir_step) {
+        if (w.last_is_dir_step()) {
             found = dir;
             return true;
         }
-        for (const std::string& spelling : spellings_of(last)) {
+        for (const std::string& spelling : spellings_of(w.last)) {
             std::vector<std::string> matches = matching_entries(dir, spelling, false, w.twins);
             if (!matches.empty()) {
                 found = join_host_path(dir, matches.front());
@@ -359,7 +389,11 @@ Resolved DosNameRules::resolve(std::string_view dos_name) const {
     };
     walk_roots(w, name, roots);
     if (!found.empty()) return {found, 0};
-    const uint16_t error = w.any_root && w.reached == w.dirs.size() && !last_is_dir_step
+    if (other_view_) {
+        Resolved there = other_view_->resolve(dos_name);
+        if (there.error == 0) return there;
+    }
+    const uint16_t error = w.any_root && w.reached == w.dirs.size() && !w.last_is_dir_step()
                                ? dos_err::file_not_found
                                : dos_err::path_not_found;
     return {"", error, std::move(w.twins)};
@@ -367,22 +401,18 @@ Resolved DosNameRules::resolve(std::string_view dos_name) const {
 
 std::vector<std::string> DosNameRules::entries_under(const DosName& name,
                                                      const std::string& root) const {
-    Walk w;
+    Walk w(name);
     w.every_match = true;
-    w.dirs = name.components;
-    const std::string last = w.dirs.back();
-    const bool last_is_dir_step = last == "..";
-    if (!last_is_dir_step) w.dirs.pop_back();
     std::vector<std::string> paths;
-    // Every entry the name's last component meets in dir: each spelling, and each name
-    // that differs from it only in letter case, which a DOS emulator may take instead.
+    // Every entry the name's last component meets in dir: each name that differs from it
+    // only in letter case too, which a DOS emulator may take instead.
     w.leaf = [&](const std::string& dir) {
-        if (last_is_dir_step) {
+        if (w.last_is_dir_step()) {
             add_once(paths, dir);
             return true;
         }
         bool any = false;
-        for (const std::string& spelling : spellings_of(last)) {
+        for (const std::string& spelling : spellings_of(w.last)) {
             for (const std::string& match : matching_entries(dir, spelling, true, w.twins)) {
                 add_once(paths, join_host_path(dir, match));
                 any = true;
@@ -394,67 +424,66 @@ std::vector<std::string> DosNameRules::entries_under(const DosName& name,
     return paths;
 }
 
+// The rule: a name's candidates are the files it leads to under each root it may have
+// (every ancestor of the current folder when the root is guessed), and under the current
+// folder each trailing part of a rooted name (a copy of the BBS folder, or of its drive,
+// finds its own file by those). On a mapped drive only the shortest trailing part found
+// counts. Files under one root that differ only in letter case are rivals no drive
+// setting settles.
 DosNameRules::Candidates DosNameRules::candidates(std::string_view dos_name) const {
     Candidates result;
     const DosName name = parse_dos_name(dos_name);
+    const char drive = name.drive != 0 ? name.drive : current_letter_;
+    result.drive = drive != 0 ? drive : 'C';
     std::vector<std::string> roots = roots_for(name);
     if (roots.empty() || name.components.empty()) return result;
 
     DistinctFiles files(*this);
-    // Takes the entries of one walk; true when they are two files or more: no mapping
-    // settles those.
+    // Takes the entries found under one root.
     auto take = [&](const std::vector<std::string>& paths) {
         DistinctFiles here(*this);
         for (const std::string& p : paths) {
             if (files.add(p)) result.paths.push_back(p);
             here.add(p);
         }
-        return here.count() > 1;
+        if (here.count() > 1) result.drive_settles = false;
     };
-    bool spelling_rivals = false;
-    for (const std::string& root : roots)
-        spelling_rivals = take(entries_under(name, root)) || spelling_rivals;
+    for (const std::string& root : roots) take(entries_under(name, root));
 
-    // The trailing parts of a rooted name under the current directory, the shortest first:
-    // the last component alone, then each folder before it but the first. A name at the
-    // root has only the first.
-    const std::vector<std::string>& parts = name.components;
     if (name.rooted && !result.paths.empty()) {
         const bool guessed = root_is_guessed(name);
-        const std::size_t longest = std::min<std::size_t>(1, parts.size() - 1);
-        for (std::size_t first = parts.size() - 1;; --first) {
-            DosName part;
-            part.components.assign(parts.begin() + static_cast<std::ptrdiff_t>(first), parts.end());
+        for (const DosName& part : trailing_parts(name.components)) {
             const std::vector<std::string> found = entries_under(part, current_dir_);
-            spelling_rivals = take(found) || spelling_rivals;
-            if ((!guessed && !found.empty()) || first == longest) break;
+            take(found);
+            if (!guessed && !found.empty()) break;
         }
     }
-    if (!spelling_rivals) {
-        const char drive = name.drive != 0 ? name.drive : current_drive_;
-        result.drive = drive != 0 ? drive : 'C';
+    if (other_view_) {
+        const Candidates there = other_view_->candidates(dos_name);
+        for (const std::string& p : there.paths) {
+            if (files.add(p)) result.paths.push_back(p);
+        }
+        result.drive_settles = result.drive_settles && there.drive_settles;
     }
     return result;
 }
 
 DosNameRules::Listing DosNameRules::list(std::string_view dos_name, const Lister& lister) const {
-    DosName name = parse_dos_name(dos_name);
+    const DosName name = parse_dos_name(dos_name);
     std::vector<std::string> roots = roots_for(name);
     if (roots.empty()) return {{}, dos_err::path_not_found};
-    Walk w;
-    w.dirs = name.components;
-    std::string last;
-    if (!w.dirs.empty()) {
-        last = w.dirs.back();
-        w.dirs.pop_back();
-    }
+    Walk w(name);
     Listing listing;
     w.leaf = [&](const std::string& dir) {
-        listing.paths = lister(dir, last, w.twins);
+        listing.paths = lister(dir, w.last, w.twins);
         return !listing.paths.empty();
     };
     walk_roots(w, name, roots);
     if (!listing.paths.empty()) return listing;
+    if (other_view_) {
+        Listing there = other_view_->list(dos_name, lister);
+        if (there.error == 0) return there;
+    }
     listing.error = w.any_root && w.reached == w.dirs.size() ? dos_err::no_more_files
                                                              : dos_err::path_not_found;
     listing.twins = std::move(w.twins);

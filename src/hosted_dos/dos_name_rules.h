@@ -1,51 +1,9 @@
 #pragma once
 // The rules by which DOS names (drive, `\` or `/` separated components, any letter case)
-// name host files, as a DOS emulator applies them to host directories mounted as drives.
-// Pure rules over a DirectoryAccess that each host implements; host paths use `/`.
-//
-// Rules:
-// - The name ends at its first NUL byte. `\` and `/` separate components; empty components
-//   (doubled or trailing separators) are skipped. `.` and `..` are taken by the text, as
-//   DOS takes them: `.` is dropped, `..` drops the component before it (which need not
-//   exist), and at the root of a rooted name it stays at the root. A relative name's
-//   leading `..` goes up from the current directory, and stays at the root of the current
-//   drive (the host's root when that is unmapped). A drive that is not a letter is a
-//   missing path (3).
-// - A component whose one dot is its last character has an empty extension: `WC30.` is
-//   `WC30`. Other dots and spaces stand as they are (`WC30..` matches no DOS name).
-// - A component longer than 8.3 (a base of more than 8 characters or an extension of
-//   more than 3) is also tried in the form DOS cuts it to: `WILDCAT30` is `WILDCAT3`,
-//   `ALLUSERS.DATX` is `ALLUSERS.DAT`. A component with two dots has no such form.
-// - Each spelling of a component (as written, then its 8.3 form) is matched against the
-//   directory's entries without regard to ASCII letter case. The entry of exactly that
-//   spelling is taken first; then one that differs from it only in letter case. Two or
-//   more of those, without the exact one, are twins that DOS cannot tell apart: none of
-//   them is taken, and a name that finds nothing else is not found. When the rest of the
-//   name does not resolve under one match, the next one is tried. A directory that can be
-//   searched but not listed lets each spelling through when an entry of exactly that name
-//   exists.
-// - Drive roots: a drive may be mapped to a host directory. The current drive is the
-//   mapped drive whose root holds the current directory (the deepest such root); when
-//   none does, the current drive is unmapped.
-// - A rooted name (`\WC\X`, `C:\WC\X`) on a mapped drive resolves under that drive's root.
-//   On an unmapped drive the root is a guess: the nearest ancestor of the current
-//   directory (the current directory itself first) under which the rest of the name
-//   resolves.
-// - A name without a leading separator resolves under the current directory, also with a
-//   drive (`C:NAME`), except on a mapped drive that is not the current one, where it
-//   resolves under that drive's root (DOS's current directory of a drive not yet visited).
-// - A name that does not resolve is not found: error 2 when only the last component is
-//   missing, 3 when a directory on the way is missing or is not a directory.
-// - A name has rivals when it could mean more than one host file; files are told apart by
-//   what they are (volume and file number), so a name and a symbolic link to it are one.
-//   Its candidates are the entries it leads to under every guessed root, every spelling
-//   and every letter case (a DOS emulator need not take the exact one); for a rooted name
-//   on a guessed root, also each trailing part of it (for `C:\WC30\DATA\ALLUSERS.DAT`,
-//   `DATA\ALLUSERS.DAT` and `ALLUSERS.DAT`) under the current directory: a copy of the
-//   BBS folder finds the live files by the guess. On a mapped drive the mapping decides,
-//   but the shortest trailing part found under the current directory (of a name at the
-//   root, its last component alone) must be the same file: a practice copy run with the
-//   mapping of the live drive.
+// name host files, as a DOS emulator applies them to host directories mounted as drives:
+// resolve gives the one file DOS opens or none, candidates every file the name could mean.
+// Pure rules over a DirectoryAccess that each host implements; host paths use `/`. They
+// never change a file. The rules themselves: docs/finding-the-user-file.md.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -96,9 +54,9 @@ struct DosName {
 // Splits a DOS name into drive, rootedness and components.
 DosName parse_dos_name(std::string_view name);
 
-// The 8.3 form DOS cuts a component to; nullopt when it is no longer than 8.3, is `.` or
-// `..`, or holds two dots.
-std::optional<std::string> short_name_form(std::string_view component);
+// The name DOS makes of a component: its spaces dropped, cut to 8.3 (`WILDCAT30` is
+// `WILDCAT3`); nullopt when it holds two dots or nothing is left: DOS finds no such name.
+std::optional<std::string> dos_form(std::string_view component);
 
 // DOS wildcard match, ASCII case-insensitive: pattern and name are split at their last dot
 // into base and extension, each part matched on its own; `*` matches any run of bytes, `?`
@@ -129,12 +87,23 @@ public:
     // Every host entry a DOS name could mean, the one resolve chooses first.
     struct Candidates {
         std::vector<std::string> paths;
-        // The drive whose mapping would settle rivals of the guessed root: the name's drive
-        // or the current one (C when none is mapped); 0 when the rivals are spellings or
-        // letter cases of one name, which no mapping settles.
-        char drive = 0;
+        // The name's drive: its letter, or the current folder's (C when that is unknown).
+        char drive = 'C';
+        // Whether a setting of that drive settles rivals; false when two of them are letter
+        // cases of one name in one folder, which DOS cannot tell apart.
+        bool drive_settles = true;
     };
     Candidates candidates(std::string_view dos_name) const;
+
+    // The drive letter of a name that no folder stands for: a drive that is not mapped
+    // and is not the current folder's; 0 when the name has one. Such a name resolves to
+    // nothing (error 3).
+    char unmapped_drive(std::string_view dos_name) const;
+
+    // Also looks for candidates from other, another spelling of the current directory (the
+    // shell's, through a symbolic link): files that it alone leads to are rivals too, and
+    // a name found from nowhere else resolves as other resolves it.
+    void also_from(std::unique_ptr<DosNameRules> other) { other_view_ = std::move(other); }
 
     // Finds the directory a search pattern's last component is matched in: the first
     // resolution of the directory part for which lister gives any entry. Returns the
@@ -168,7 +137,8 @@ public:
 
     const std::string& current_dir() const { return current_dir_; }
     char current_drive() const { return current_drive_; }
-    // Whether the root of a name is a guess: a rooted name on an unmapped drive.
+    // Whether the root of a name is a guess: a rooted name on an unmapped drive that is the
+    // current folder's.
     bool root_is_guessed(const DosName& name) const;
     // The host directory a drive is mapped to; nullopt when it is not mapped.
     std::optional<std::string> drive_root(char drive) const;
@@ -181,6 +151,7 @@ private:
     // every one (every), or those a resolve takes, with the twins it leaves added to twins.
     std::vector<std::string> matching_entries(const std::string& dir, std::string_view spelling,
                                               bool every, std::vector<std::string>& twins) const;
+    char unmapped_drive(const DosName& name) const;
     bool walk(Walk& w, const std::string& dir, std::size_t i) const;
     // Walks dirs under each of roots in turn; leaf gets every directory reached.
     void walk_roots(Walk& w, const DosName& name, const std::vector<std::string>& roots) const;
@@ -190,7 +161,11 @@ private:
     std::string current_dir_;
     std::map<char, std::string> drive_roots_;
     char current_drive_ = 0;
+    // The letter the current folder's drive is taken to be when no mapped drive holds it:
+    // C, unless C is mapped elsewhere (then none).
+    char current_letter_ = 0;
     std::unique_ptr<DirectoryAccess> access_;
+    std::unique_ptr<DosNameRules> other_view_;
 };
 
 }  // namespace relevel

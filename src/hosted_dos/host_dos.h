@@ -22,6 +22,7 @@ struct DosNotes {
     // kept the last open or search from finding its name.
     std::vector<std::string> rivals;
     char rivals_drive = 0;            // the drive whose setting settles them, or 0
+    char unmapped_drive = 0;          // the last name's drive, when no folder stands for it
     unsigned long other_names = 0;    // the other names (hard links) the last query found
     std::string written_path;   // the file last opened with write access
     unsigned long written_links = 0;  // how many names (hard links) that file has

@@ -127,9 +127,19 @@ std::string modified_before(const RunState& state, const DosNotes& notes) {
     return text;
 }
 
+// The folder a drive the current folder is not on could be is not guessed: a copy of a
+// folder at the same path on the current drive would be taken for it.
+std::string marked_unmapped_drive(const HostDos& dos, char drive) {
+    const std::string d(1, drive);
+    return "drive " + d + ": is not the drive of " + folder_path(dos, dos.names().current_dir()) +
+           ", and no RELEVEL_DRIVE_" + d + " names its folder; nothing changed -- set RELEVEL_DRIVE_" +
+           d + " to the folder your DOS emulator mounts as " + d + ":";
+}
+
 std::string ended_before_pass(const RunState& state, const HostDos& dos) {
     const DosNotes& notes = dos.notes();
     const std::string name = cp437_text_to_utf8(notes.dos_name);
+    if (notes.unmapped_drive != 0) return name + ": " + marked_unmapped_drive(dos, notes.unmapped_drive);
     if (!notes.rivals.empty()) {
         std::string text = name + " could be any of";
         for (std::size_t i = 0; i < notes.rivals.size(); ++i)
@@ -212,6 +222,10 @@ std::string marked_report(const RunState& state, const HostDos& dos, SignalWords
 
 std::string not_found_where(const HostDos& dos, std::string_view dos_name) {
     return ReportText(marked_not_found_where(dos, dos_name)).whole();
+}
+
+std::string unmapped_drive_text(const HostDos& dos, char drive) {
+    return ReportText(marked_unmapped_drive(dos, drive)).whole();
 }
 
 std::string ecode_failure_text(const RunState& state, const HostDos& dos) {

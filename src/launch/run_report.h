@@ -19,6 +19,10 @@ class HostDos;
 // that names it, or a mapped drive's folder.
 std::string not_found_where(const HostDos& dos, std::string_view dos_name);
 
+// Why a DOS name on a drive no folder stands for (drive, a letter) is left alone, and the
+// setting to make: words to follow the name and ": ".
+std::string unmapped_drive_text(const HostDos& dos, char drive);
+
 // A failed file-layer call (state.ecode above 0) in words, as the line gives it: the host
 // file, or the DOS name when none was found, then the cause and the ECode:
 // "PATH: CAUSE (ECode N)".

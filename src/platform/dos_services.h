@@ -129,6 +129,10 @@ public:
     // The host's query: true when the file name (NUL-terminated) leads to has other names
     // too (hard links), which share every change made to it; never fails.
     virtual bool file_has_other_names(std::string_view name) = 0;
+    // The host's query: the drive letter of name (NUL-terminated) when no folder stands for
+    // that drive (not the current folder's, and no setting of the host's maps it), so that
+    // a name on it is never resolved; 0 otherwise. Never fails.
+    virtual char unmapped_drive(std::string_view name) = 0;
     // The host's query: true when a setting of the host's (RELEVEL_DRIVE_<letter>) maps
     // drive (an upper-case letter) to a folder, rather than the folder being guessed; never
     // fails.

@@ -52,6 +52,7 @@ for file in /usr/bin/relevel /usr/bin/wclevels /usr/bin/sample-bbs \
             /usr/share/man/man1/relevel.1.gz /usr/share/man/man1/wclevels.1.gz \
             /usr/share/man/man1/sample-bbs.1.gz \
             /usr/share/doc/relevel/copyright /usr/share/doc/relevel/README.md.gz \
+            /usr/share/doc/relevel/finding-the-user-file.md.gz \
             /usr/share/doc/relevel/changelog.gz; do
   grep -qx "$file" "$tmp/files" || fail "the package lacks $file"
 done

@@ -140,6 +140,15 @@ std::function<void(const fs::path&)> sample_with(std::vector<std::string> args,
     };
 }
 
+// Every ALLUSERS.DAT below drive, by its path from there.
+std::map<fs::path, Bytes> user_files(const fs::path& drive) {
+    std::map<fs::path, Bytes> files;
+    for (const auto& e : fs::recursive_directory_iterator(drive))
+        if (e.path().filename() == "ALLUSERS.DAT")
+            files[fs::relative(e.path(), drive)] = fakes::read_file(e.path());
+    return files;
+}
+
 // Lets nobody reach and change what is below dir, for a run as nobody.
 void give_to_nobody(const fs::path& dir) {
     const std::string command = "chown -R nobody " + dir.string();
@@ -274,7 +283,7 @@ TEST_P(DosBoxRun, MatchesTheLinuxBuild) {
     fs::create_directories(dos_drive);
     ASSERT_NO_FATAL_FAILURE(c.make(linux_drive));
     ASSERT_NO_FATAL_FAILURE(c.make(dos_drive));
-    const Bytes original = fakes::read_file(linux_drive / "WC30" / "ALLUSERS.DAT");
+    const std::map<fs::path, Bytes> original = user_files(linux_drive);
 
     int linux_status = -1;
     const TextScreen linux_screen = run_linux(linux_drive, c, linux_status);
@@ -288,15 +297,32 @@ TEST_P(DosBoxRun, MatchesTheLinuxBuild) {
     EXPECT_EQ(dos.video_mode, std::string(c.machine) == "hercules" ? 7 : 3);
     // Every vector relevel took over is back as it was.
     EXPECT_EQ(dos.vectors_after, dos.vectors_before);
-    const Bytes linux_file = fakes::read_file(linux_drive / "WC30" / "ALLUSERS.DAT");
-    const Bytes dos_file = fakes::read_file(dos_drive / "WC30" / "ALLUSERS.DAT");
-    EXPECT_TRUE(linux_file == dos_file) << "ALLUSERS.DAT differs from the Linux build's";
+    const std::map<fs::path, Bytes> linux_files = user_files(linux_drive);
+    const std::map<fs::path, Bytes> dos_files = user_files(dos_drive);
+    EXPECT_TRUE(linux_files == dos_files) << "an ALLUSERS.DAT differs from the Linux build's";
     if (c.status != 0) {
-        EXPECT_TRUE(dos_file == original) << "a run that ended early changed the file";
+        EXPECT_TRUE(dos_files == original) << "a run that ended early changed a file";
     }
 }
 
 void remove_file(const fs::path& bbs, const char* name) { fs::remove(bbs / name); }
+
+// A sample BBS whose MAKEWILD.DAT names user_dir, its user file copied into each host
+// folder of the drive given, and none left in the BBS folder.
+std::function<void(const fs::path&)> users_in(std::string user_dir, std::vector<std::string> folders) {
+    return [user_dir, folders](const fs::path& drive) {
+        sample(drive, {"--users", "30", "--user-dir", user_dir});
+        fs::path made;
+        for (const auto& e : fs::recursive_directory_iterator(drive / "WC30"))
+            if (e.path().filename() == "ALLUSERS.DAT") made = e.path();
+        ASSERT_FALSE(made.empty());
+        for (const std::string& folder : folders) {
+            fs::create_directories(drive / folder);
+            fs::copy_file(made, drive / folder / "ALLUSERS.DAT");
+        }
+        fs::remove(made);
+    };
+}
 
 // MAKEWILD.DAT with the length byte of the user-file directory 0.
 void empty_directory_field(const fs::path& bbs) {
@@ -357,6 +383,15 @@ const DosCase cases[] = {
      sample_with({"--users", "32767", "--record-length", "135"}), donor_patron},
     {"RecordsOf32767Bytes", sample_with({"--users", "4", "--record-length", "32767"}),
      donor_patron},
+    // Folders named longer than 8.3 or with a space: DOS opens the folder of the name it
+    // makes (cut to 8.3, spaces dropped), never one under the long name.
+    {"AFolderCutTo8Dot3", users_in("C:\\WILDCAT30\\", {"WILDCAT3", "WILDCAT30"}), donor_patron},
+    {"AFolderLongerThan8", users_in("C:\\WILDCAT30\\", {"WILDCAT30"}), donor_patron,
+     Input::redirected, "svga_s3", 1},
+    {"AnExtensionLongerThan3", users_in("C:\\WC30.DATA\\", {"WC30.DAT", "WC30.DATA"}), donor_patron},
+    {"AFolderWithAnInnerSpace", users_in("C:\\WC 30\\", {"WC 30"}), donor_patron,
+     Input::redirected, "svga_s3", 1},
+    {"AnInnerSpaceDropped", users_in("C:\\U SR\\", {"USR", "U SR"}), donor_patron},
 };
 
 // The run-time errors of the DOS host (RTERRORS.EXE): a divide error through INT 0, the

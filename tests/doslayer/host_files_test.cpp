@@ -62,7 +62,7 @@ TEST_F(HostFilesTest, CountsNamesWithoutRegardToCaseWithWildcardsAndDirectories)
     for (const Case& c : std::vector<Case>{{"MAKEWILD.DAT", 1},
                                            {"makewild.dat", 1},
                                            {"SECLEVEL.DAT", 1},
-                                           {".HIDDEN.DAT", 1},
+                                           {".HIDDEN.DAT", 0},  // two dots: no DOS name
                                            {"WC", 1},
                                            {"wc\\allusers.dat", 1},
                                            {"WC/ALLUSERS.DAT", 1},

@@ -129,6 +129,8 @@ fakes::Bytes converted(fakes::Bytes file) {
 // copy; a drive setting then decides.
 const char* const guessed_rival = "ALLUSERS.DAT is found in more than one place -- set RELEVEL_DRIVE_C.";
 const char* const set_rival = "ALLUSERS.DAT is found in more than one place -- check RELEVEL_DRIVE_C.";
+const char* const not_found = "ALLUSERS.DAT not found. Check MAKEWILD.DAT file info.";
+const char* const other_drive = "ALLUSERS.DAT is on drive D:, not this folder's -- set RELEVEL_DRIVE_D.";
 
 struct LayoutCase {
     const char* name;
@@ -167,8 +169,16 @@ TEST_P(WrongFileLayouts, RefuseARivalOrConvertTheFileNamed) {
         EXPECT_EQ(run.driver.text_on(22), c.refusal);
         EXPECT_EQ(run.driver.text_on(10), "") << "no dialogue";
         // The line after the run names every file the name could mean.
-        for (const std::string& copy : c.copies)
-            EXPECT_THAT(run.report(), ::testing::HasSubstr((tmp.path() / copy / "allusers.dat").string()));
+        if (std::string_view(c.refusal).starts_with("ALLUSERS.DAT is found")) {
+            for (const std::string& copy : c.copies)
+                EXPECT_THAT(run.report(), ::testing::HasSubstr((tmp.path() / copy / "allusers.dat").string()));
+        }
+        if (c.refusal == std::string_view(other_drive)) {
+            EXPECT_EQ(run.report(), "relevel: " + std::string(c.user_dir) +
+                                        "ALLUSERS.DAT: drive D: is not the drive of " + main_dir.string() +
+                                        ", and no RELEVEL_DRIVE_D names its folder; nothing changed -- "
+                                        "set RELEVEL_DRIVE_D to the folder your DOS emulator mounts as D:");
+        }
         // A setting made already is the one to check; the line names where it leads.
         if (c.refusal == set_rival) {
             EXPECT_THAT(run.report(), ::testing::HasSubstr("check RELEVEL_DRIVE_C, which makes " +
@@ -201,11 +211,72 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"RelativeIsNoGuess", "DATA\\", "bbs", {"bbs/DATA", "bbs"}, nullptr, 0, nullptr},
         LayoutCase{"FolderDosCutTo83", "C:\\WILDCAT30\\", "c/WILDCAT3", {"c/WILDCAT3"}, nullptr, 0,
                    nullptr},
+        // DOS looks for the name it cuts to 8.3, and its spaces dropped: a folder under the
+        // long name is never the one meant.
         LayoutCase{"BothSpellingsOf83", "C:\\WILDCAT30\\", "c/WILDCAT3", {"c/WILDCAT3", "c/WILDCAT30"},
-                   "c", -1, "ALLUSERS.DAT is found in more than one place -- nothing done."},
+                   "c", 0, nullptr},
+        LayoutCase{"FolderLongerThan8", "C:\\WILDCAT30\\", "c/WC30", {"c/WILDCAT30"}, nullptr, -1,
+                   not_found},
+        LayoutCase{"ExtensionLongerThan3", "C:\\WC30.DATA\\", "c/WC30", {"c/WC30.DATA"}, nullptr, -1,
+                   not_found},
+        LayoutCase{"FolderWithAnInnerSpace", "C:\\WC 30\\", "c/BBS", {"c/WC 30"}, "c", -1, not_found},
+        LayoutCase{"InnerSpaceDropped", "C:\\WC 30\\", "c/BBS", {"c/WC30", "c/WC 30"}, "c", 0, nullptr},
+        // No folder is guessed for another drive than the current folder's: the leftover at
+        // the same path on C: is not taken for D:'s file.
+        LayoutCase{"AnotherDriveWithALeftoverOnC", "D:\\WC30\\", "c/WC30", {"c/WC30"}, nullptr, -1,
+                   other_drive},
+        LayoutCase{"AnotherDriveUsersFolder", "D:\\USERS\\", "c/WC30", {"c/USERS", "c/WC30/USERS"},
+                   nullptr, -1, other_drive},
+        LayoutCase{"AnotherDriveWithCSet", "D:\\WC30\\", "c/WC30", {"c/WC30"}, "c", -1, other_drive},
         LayoutCase{"FolderInTwoLetterCases", "C:\\WC30\\", "c/WC30", {"c/WC30", "c/wc30"}, "c", -1,
                    "ALLUSERS.DAT is found in more than one place -- nothing done."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A BBS folder reached through a symbolic link (c/WC30 -> ../srv/bbs/wc30): DOS, with
+// the drive mounted as the shell names it, opens c/USERS; going up the physical path
+// finds srv/bbs/USERS. Both are walked: two files are rivals, one is the file.
+class HostDosRunThroughALink : public ::testing::Test {
+protected:
+    HostDosRunThroughALink() {
+        fakes::write_file(physical, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "C:\\USERS\\"}));
+        fakes::write_file(physical, "SECLEVEL.DAT",
+                          fakes::seclevel_bytes(std::vector<std::string>{"NEWUSER", "GUEST", "REGULAR"}));
+        fakes::write_file(tmp.path() / "c" / "USERS", "ALLUSERS.DAT", fakes::allusers_bytes(two_previews));
+        fs::create_directory_symlink("../srv/bbs/wc30", logical);
+    }
+    fakes::TempDir tmp{"relevel-link"};
+    const fs::path physical = tmp.path() / "srv" / "bbs" / "wc30";
+    const fs::path logical = tmp.path() / "c" / "WC30";
+    const fs::path live = tmp.path() / "c" / "USERS" / "ALLUSERS.DAT";
+    const fs::path old = tmp.path() / "srv" / "bbs" / "USERS" / "ALLUSERS.DAT";
+};
+
+TEST_F(HostDosRunThroughALink, AnOldCopyBesideTheTargetIsARival) {
+    fakes::write_file(old.parent_path(), "ALLUSERS.DAT", fakes::allusers_bytes(two_previews));
+    HostRun run(physical, {{"PWD", logical.string()}});
+    EXPECT_EQ(run.run({"preview", "guest"}), 1);
+    EXPECT_EQ(run.driver.text_on(22), guessed_rival);
+    EXPECT_EQ(fakes::read_file(live), fakes::allusers_bytes(two_previews));
+    EXPECT_EQ(fakes::read_file(old), fakes::allusers_bytes(two_previews));
+    EXPECT_THAT(run.report(), ::testing::HasSubstr(live.string()));
+    EXPECT_THAT(run.report(), ::testing::HasSubstr(old.string()));
+}
+
+TEST_F(HostDosRunThroughALink, TheFileBesideTheLinkIsConverted) {
+    HostRun run(physical, {{"PWD", logical.string()}});
+    EXPECT_EQ(run.run({"preview", "guest"}), 0);
+    EXPECT_EQ(fakes::read_file(live), converted(fakes::allusers_bytes(two_previews)));
+}
+
+// PWD that names another folder is not the current folder's spelling: only the physical
+// path is walked.
+TEST_F(HostDosRunThroughALink, APwdOfAnotherFolderIsNotTaken) {
+    fakes::write_file(old.parent_path(), "ALLUSERS.DAT", fakes::allusers_bytes(two_previews));
+    HostRun run(physical, {{"PWD", tmp.path().string()}});
+    EXPECT_EQ(run.run({"preview", "guest"}), 0);
+    EXPECT_EQ(fakes::read_file(old), converted(fakes::allusers_bytes(two_previews)));
+    EXPECT_EQ(fakes::read_file(live), fakes::allusers_bytes(two_previews));
+}
 
 // A sparse user file: the header, then the given matching records, the rest holes (all
 // zero: active records without a name). Skips when the file system keeps no holes.

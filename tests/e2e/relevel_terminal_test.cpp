@@ -424,6 +424,18 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::copy_file(d / "ALLUSERS.DAT", d / "DATA" / "USERS.BAK");
                  },
                  10, 10, "Error reading MAKEWILD.DAT -- bad path information."},
+        // MAKEWILD.DAT names another drive than the current folder's, which no setting
+        // maps: the leftover at the same path on C: is not taken for its file.
+        FileCase{"AnotherDriveWithALeftoverOnC",
+                 [](const fs::path& d) {
+                     fakes::write_file(d, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "D:\\WC30\\"}));
+                 },
+                 22, -1, "ALLUSERS.DAT is on drive D:, not this folder's -- set RELEVEL_DRIVE_D."},
+        FileCase{"DriveZ",
+                 [](const fs::path& d) {
+                     fakes::write_file(d, "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "Z:\\WC30\\"}));
+                 },
+                 22, -1, "ALLUSERS.DAT is on drive Z:, not this folder's -- set RELEVEL_DRIVE_Z."},
         // An old backup unpacked inside the BBS folder: C:\WC30\ could lead to either.
         FileCase{"BackupInsideTheBbsFolder",
                  [](const fs::path& d) {
@@ -1482,6 +1494,36 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"WhileTheTerminalIsStalled", false, false, 10, old_prompt, "\x13" "D",
                    SIGTERM, 5s}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A BBS folder reached through a symbolic link (c/WC30 -> ../srv/bbs/wc30), started from
+// the shell's path to it: DOS, the drive mounted by that path, opens c/USERS; an old copy
+// beside the link's target is found going up the physical path. Rivals: nothing changes.
+TEST_F(RelevelTerminal, ABbsFolderThroughALinkWalksTheShellsPathToo) {
+    if (under_wine()) GTEST_SKIP() << "the shell's PWD is a POSIX host's";
+    const fs::path target = tmp.path() / "srv" / "bbs" / "wc30";
+    const fs::path link = tmp.path() / "c" / "WC30";
+    ToolResult r = run_tool(sample_bbs_binary, {"--users", "20", "--user-dir", "C:\\USERS\\", target.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path live = tmp.path() / "c" / "USERS" / "ALLUSERS.DAT";
+    const fs::path old = tmp.path() / "srv" / "bbs" / "USERS" / "ALLUSERS.DAT";
+    fs::create_directories(live.parent_path());
+    fs::create_directories(old.parent_path());
+    fs::copy_file(target / "USERS" / "ALLUSERS.DAT", live);
+    fs::rename(target / "USERS" / "ALLUSERS.DAT", old);
+    fs::remove(target / "USERS");
+    fs::create_directory_symlink("../srv/bbs/wc30", link);
+    auto before = snapshot(tmp.path());
+
+    RunOptions o;
+    o.env["PWD"] = link.string();
+    auto t = start(link, o);
+    ASSERT_TRUE(t->wait_for_text(22, rivals_refusal, centre_column(rivals_refusal))) << t->dump();
+    t->type(" ");
+    expect_exit(*t, 1);
+    EXPECT_EQ(snapshot(tmp.path()), before);
+    EXPECT_THAT(stderr_text(), HasSubstr(shown_path(live)));
+    EXPECT_THAT(stderr_text(), HasSubstr(shown_path(old)));
+}
 
 }  // namespace
 }  // namespace relevel::e2e

@@ -107,7 +107,12 @@ TEST_F(SampleBbs, PutsTheUserFileWhereTheDosDirectoryLeads) {
                           Case{"C/WC30", "C:\\..\\WC30\\", "C/WC30"},
                           Case{"main", "C:\\WC30\\..\\DATA\\", "main/DATA"},
                           Case{"C/WC30", "C:\\WC30.\\", "C/WC30"},
-                          Case{"C/WC30", "C:WC30\\", "C/WC30/WC30"}}) {
+                          Case{"C/WC30", "C:WC30\\", "C/WC30/WC30"},
+                          // The folder DOS opens: a name cut to 8.3, its spaces dropped.
+                          Case{"main", "C:\\WILDCAT30\\", "main/WILDCAT3"},
+                          Case{"main", "C:\\WC30.DATA\\", "main/WC30.DAT"},
+                          Case{"main", "C:\\WC 30\\", "main/WC30"},
+                          Case{"C/WILDCAT3", "C:\\WILDCAT30\\", "C/WILDCAT3"}}) {
         fs::path dir = tmp.path() / c.dir;
         ToolResult r = make(dir, {"--users", "3", "--user-dir", c.user_dir});
         ASSERT_EQ(r.status, 0) << c.dir << " " << r.err;
@@ -169,7 +174,8 @@ TEST_F(SampleBbs, RefusesBadOptions) {
     for (std::vector<std::string> args :
          {std::vector<std::string>{"--record-length", "134"}, {"--old", "donor"},
           {"--new", "TWO WORDS"}, {"--old", "PATRON", "--new", "PATRON"}, {"--users"},
-          {"--frobnicate"}, {"--user-dir", "C:\\WC30"}, {"--users=many"}, {"--lower-case=yes"},
+          {"--frobnicate"}, {"--user-dir", "C:\\WC30"}, {"--user-dir", "C:\\WC.3.0\\"},
+          {"--users=many"}, {"--lower-case=yes"},
           {"--old="}}) {
         ToolResult r = make(tmp.path() / "x", args);
         EXPECT_EQ(r.status, 2) << args[0];
@@ -377,6 +383,24 @@ TEST_F(Wclevels, ListsEveryFileARivalledNameCouldMean) {
         run_program(wclevels_binary, {}, bbs(), {}, {"RELEVEL_DRIVE_C=" + (tmp.path() / "C").string()});
     EXPECT_EQ(decided.status, 0) << decided.err;
     EXPECT_THAT(decided.out, HasSubstr("User file:  " + shown_path(bbs() / "ALLUSERS.DAT") + "\n"));
+}
+
+// A user file on another drive than the current folder's: refused until its setting is
+// made, and RELEVEL_DRIVE_Z maps the last drive like any other.
+TEST_F(Wclevels, NamesTheSettingOfAnotherDrive) {
+    ASSERT_EQ(run_tool(sample_bbs_binary, {"--users", "10", "--user-dir", "Z:\\USERS\\", bbs().string()}).status, 0);
+    const fs::path users = bbs() / "USERS";
+    fs::create_directories(tmp.path() / "Z");
+    fs::rename(users, tmp.path() / "Z" / "USERS");
+    ToolResult r = census();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr("drive Z: is not the drive of " + shown_path(bbs())));
+    EXPECT_THAT(r.err, HasSubstr("set RELEVEL_DRIVE_Z to the folder"));
+    ToolResult mapped =
+        run_program(wclevels_binary, {}, bbs(), {}, {"RELEVEL_DRIVE_Z=" + (tmp.path() / "Z").string()});
+    EXPECT_EQ(mapped.status, 0) << mapped.err;
+    EXPECT_THAT(mapped.out, HasSubstr("User file:  " + shown_path(tmp.path() / "Z" / "USERS" / "ALLUSERS.DAT")));
 }
 
 // A practice copy of the drive run with the live drive's setting: the setting leads to the

@@ -236,6 +236,12 @@ public:
         return hard_linked.count(key(name)) != 0;
     }
     bool drive_is_set(char drive) override { return set_drives.count(drive) != 0; }
+    char unmapped_drive(std::string_view name) override {
+        begin("unmapped_drive");
+        log.push_back({"unmapped_drive", std::string(asciiz(name)), 0, 0, 0, {}});
+        auto d = unmapped_drives.find(key(name));
+        return d == unmapped_drives.end() ? 0 : d->second;
+    }
 
     // --- State, open to the tests -------------------------------------------------------
     struct OpenFile {
@@ -254,6 +260,7 @@ public:
     std::map<std::string, char> rivals;  // by key(): names with rivals, and the drive to set
     std::set<std::string> hard_linked;   // by key(): files with other names (hard links)
     std::set<char> set_drives;           // drives a host setting maps
+    std::map<std::string, char> unmapped_drives;  // by key(): names on a drive no folder stands for
     std::vector<DosCall> log;
     // Called at the start of every service with its name; may look at the state or throw.
     std::function<void(std::string_view)> before_call;

@@ -28,6 +28,7 @@ struct RulesCase {
     std::vector<std::pair<std::string, std::string>> links = {};
     uint16_t error = dos_err::file_not_found;  // when not found
     std::vector<std::string> twins = {};       // when not found
+    char unmapped = 0;  // the name's drive, when no folder stands for it
 };
 void PrintTo(const RulesCase& c, std::ostream* os) { *os << c.name; }
 
@@ -43,10 +44,11 @@ TEST_P(DosNameRulesOnDriveRoots, ResolveAndRivals) {
     EXPECT_EQ(r.path, c.resolved);
     EXPECT_EQ(r.error, c.resolved.empty() ? c.error : 0);
     EXPECT_EQ(r.twins, c.twins);
+    EXPECT_EQ(rules.unmapped_drive(c.dos_name), c.unmapped);
     DosNameRules::Candidates found = rules.candidates(c.dos_name);
     EXPECT_EQ(found.paths, c.candidates);
     if (found.paths.size() > 1) {
-        EXPECT_EQ(found.drive, c.drive);
+        EXPECT_EQ(found.drive_settles ? found.drive : 0, c.drive);
     }
 }
 
@@ -69,9 +71,53 @@ INSTANTIATE_TEST_SUITE_P(
                   "D:/dos/c/WC30/ALLUSERS.DAT", {"D:/dos/c/WC30/ALLUSERS.DAT"}, 0},
         RulesCase{"DriveMappedToItsOwnRoot", {"C:/WILDCAT3/ALLUSERS.DAT"}, "C:/WILDCAT3", {{'C', "C:/"}},
                   "C:\\WILDCAT30\\ALLUSERS.DAT", "C:/WILDCAT3/ALLUSERS.DAT", {"C:/WILDCAT3/ALLUSERS.DAT"}, 0},
-        RulesCase{"TwoSpellings", {"C:/WILDCAT3/ALLUSERS.DAT", "C:/WILDCAT30/ALLUSERS.DAT"}, "C:/WILDCAT3",
-                  {{'C', "C:/"}}, "C:\\WILDCAT30\\ALLUSERS.DAT", "C:/WILDCAT30/ALLUSERS.DAT",
-                  {"C:/WILDCAT30/ALLUSERS.DAT", "C:/WILDCAT3/ALLUSERS.DAT"}, 0},
+        // DOS looks for the form it cuts a name to, never for the name as written: a folder
+        // under the long name is none of the name's.
+        RulesCase{"TheLongFolderBesideTheCutOne", {"C:/WILDCAT3/ALLUSERS.DAT", "C:/WILDCAT30/ALLUSERS.DAT"},
+                  "C:/WILDCAT3", {{'C', "C:/"}}, "C:\\WILDCAT30\\ALLUSERS.DAT", "C:/WILDCAT3/ALLUSERS.DAT",
+                  {"C:/WILDCAT3/ALLUSERS.DAT"}, 0},
+        RulesCase{"AFolderLongerThan8", {"D:/c/WILDCAT30/ALLUSERS.DAT", "D:/c/WC30/MAKEWILD.DAT"}, "D:/c/WC30",
+                  {}, "C:\\WILDCAT30\\ALLUSERS.DAT", "", {}, 0, {}, dos_err::path_not_found},
+        RulesCase{"AnExtensionLongerThan3", {"D:/c/WC30.DATA/ALLUSERS.DAT", "D:/c/WC30/MAKEWILD.DAT"},
+                  "D:/c/WC30", {}, "C:\\WC30.DATA\\ALLUSERS.DAT", "", {}, 0, {}, dos_err::path_not_found},
+        RulesCase{"AnExtensionCutTo3", {"D:/c/WC30.DAT/ALLUSERS.DAT", "D:/c/WC30/MAKEWILD.DAT"}, "D:/c/WC30",
+                  {}, "C:\\WC30.DATA\\ALLUSERS.DAT", "D:/c/WC30.DAT/ALLUSERS.DAT", {"D:/c/WC30.DAT/ALLUSERS.DAT"}, 0},
+        RulesCase{"AnInnerSpace", {"D:/c/WC 30/ALLUSERS.DAT", "D:/c/BBS/MAKEWILD.DAT"}, "D:/c/BBS",
+                  {{'C', "D:/c"}}, "C:\\WC 30\\ALLUSERS.DAT", "", {}, 0, {}, dos_err::path_not_found},
+        RulesCase{"AnInnerSpaceDropped", {"D:/c/USR/ALLUSERS.DAT", "D:/c/WC30/MAKEWILD.DAT"}, "D:/c/WC30",
+                  {{'C', "D:/c"}}, "C:\\U SR\\ALLUSERS.DAT", "D:/c/USR/ALLUSERS.DAT", {"D:/c/USR/ALLUSERS.DAT"}, 0},
+
+        // No folder is guessed for a drive the current folder is not on: a copy at the same
+        // path on the current drive (a backup made in the BBS folder) is not taken for it.
+        RulesCase{"AnotherDriveWithACopyOnTheCurrentOne", {"D:/c/WC30/ALLUSERS.DAT"}, "D:/c/WC30", {},
+                  "D:\\WC30\\ALLUSERS.DAT", "", {}, 0, {}, dos_err::path_not_found, {}, 'D'},
+        RulesCase{"AnotherDriveRelative", {"D:/c/WC30/DATA/ALLUSERS.DAT"}, "D:/c/WC30", {},
+                  "E:DATA\\ALLUSERS.DAT", "", {}, 0, {}, dos_err::path_not_found, {}, 'E'},
+        RulesCase{"TheCurrentDriveMappedAndCUnmapped", {"D:/dos/c/WC30/ALLUSERS.DAT", "D:/dos/d/WC30/MAKEWILD.DAT"},
+                  "D:/dos/d/WC30", {{'D', "D:/dos/d"}}, "C:\\WC30\\ALLUSERS.DAT", "", {}, 0, {},
+                  dos_err::path_not_found, {}, 'C'},
+        RulesCase{"TheCurrentDriveMappedAndNamed", {"D:/dos/d/WC30/ALLUSERS.DAT"}, "D:/dos/d/WC30",
+                  {{'D', "D:/dos/d"}}, "\\WC30\\ALLUSERS.DAT", "D:/dos/d/WC30/ALLUSERS.DAT",
+                  {"D:/dos/d/WC30/ALLUSERS.DAT"}, 0},
+        // The name's drive decides, not the current one.
+        RulesCase{"TwoMappedDrives", {"D:/dos/c/WC30/ALLUSERS.DAT", "D:/dos/d/WC30/ALLUSERS.DAT"},
+                  "D:/dos/d/WC30", {{'C', "D:/dos/c"}, {'D', "D:/dos/d"}}, "C:\\WC30\\ALLUSERS.DAT",
+                  "D:/dos/c/WC30/ALLUSERS.DAT", {"D:/dos/c/WC30/ALLUSERS.DAT", "D:/dos/d/WC30/ALLUSERS.DAT"}, 'C'},
+        // C: mapped elsewhere: the current folder's drive is not known, and no lettered
+        // name's folder is guessed; a name without a letter is on the current drive.
+        RulesCase{"CMappedElsewhere", {"D:/bbs/WC30/ALLUSERS.DAT", "D:/dos/c/X"}, "D:/bbs/WC30",
+                  {{'C', "D:/dos/c"}}, "D:\\WC30\\ALLUSERS.DAT", "", {}, 0, {}, dos_err::path_not_found, {}, 'D'},
+        RulesCase{"CMappedElsewhereNoLetter", {"D:/bbs/WC30/ALLUSERS.DAT", "D:/dos/c/X"}, "D:/bbs/WC30",
+                  {{'C', "D:/dos/c"}}, "\\WC30\\ALLUSERS.DAT", "D:/bbs/WC30/ALLUSERS.DAT",
+                  {"D:/bbs/WC30/ALLUSERS.DAT"}, 0},
+        // The last letter is a drive like any other.
+        RulesCase{"DriveZMapped", {"D:/z/WC30/ALLUSERS.DAT", "D:/c/WC30/MAKEWILD.DAT"}, "D:/c/WC30",
+                  {{'Z', "D:/z"}}, "z:\\WC30\\ALLUSERS.DAT", "D:/z/WC30/ALLUSERS.DAT", {"D:/z/WC30/ALLUSERS.DAT"}, 0},
+        RulesCase{"DriveZUnmapped", {"D:/c/WC30/ALLUSERS.DAT"}, "D:/c/WC30", {}, "Z:\\WC30\\ALLUSERS.DAT", "",
+                  {}, 0, {}, dos_err::path_not_found, {}, 'Z'},
+        RulesCase{"TheCurrentDriveIsZ", {"D:/z/WC30/ALLUSERS.DAT", "D:/z/WC30/WC30/ALLUSERS.DAT"}, "D:/z/WC30",
+                  {{'Z', "D:/z"}}, "Z:\\WC30\\ALLUSERS.DAT", "D:/z/WC30/ALLUSERS.DAT",
+                  {"D:/z/WC30/ALLUSERS.DAT"}, 0},
         RulesCase{"NotFound", {"D:/bbs/WC30/MAKEWILD.DAT"}, "D:/bbs", {}, "C:\\WC30\\ALLUSERS.DAT", "", {}, 0},
 
         // A copy of the BBS folder, whose user file lies in a folder of its own: the guess

@@ -63,18 +63,25 @@ TEST(ParseDosName, SplitsDriveRootAndComponents) {
     }
 }
 
-TEST(ShortNameForm, CutsAsDosCutsANameOnAMountedFolder) {
+// The forms DOSBox gave these names: it found the folder of the form, and no other.
+TEST(DosForm, DropsSpacesAndCutsTo8Dot3AsDos) {
     const std::pair<std::string_view, std::optional<std::string>> cases[] = {
         {"WILDCAT30", "WILDCAT3"},
         {"ALLUSERS.DATX", "ALLUSERS.DAT"},
         {"ALLUSERSXY.DATXY", "ALLUSERS.DAT"},
         {"DIRNAMEVERYLONG.EXTENSION", "DIRNAMEV.EXT"},
-        {"WILDCAT3", std::nullopt},
-        {"ALLUSERS.DAT", std::nullopt},
+        {"WC30.DATA", "WC30.DAT"},
+        {"WC 30", "WC30"},
+        {" USR", "USR"},
+        {"WILDCAT 30", "WILDCAT3"},  // the spaces go first, then the cut
+        {"U.S R", "U.SR"},
+        {"WILDCAT3", "WILDCAT3"},
+        {"ALLUSERS.DAT", "ALLUSERS.DAT"},
         {"X.Y.Z", std::nullopt},  // two dots: DOS finds nothing by such a name
-        {"..", std::nullopt},
+        {"  ", std::nullopt},
+        {"..", ".."},
     };
-    for (const auto& [component, form] : cases) EXPECT_EQ(short_name_form(component), form) << component;
+    for (const auto& [component, form] : cases) EXPECT_EQ(dos_form(component), form) << component;
 }
 
 TEST(DosWildcardMatch, FollowsDosRules) {
@@ -145,7 +152,7 @@ TEST_F(DosNamesTest, AncestorSearchFindsTheNearestRootThatHoldsTheName) {
     DosNames n = names("dos/c/WC30");
     EXPECT_EQ(n.resolve("C:\\WC30\\ALLUSERS.DAT").path, at("dos/c/WC30/ALLUSERS.DAT"));
     EXPECT_EQ(n.resolve("\\wc30\\allusers.dat").path, at("dos/c/WC30/ALLUSERS.DAT"));
-    EXPECT_EQ(n.resolve("D:\\WC\\DATA\\ALLUSERS.DAT").path, at("dos/c/wc/data/ALLUSERS.DAT"));
+    EXPECT_EQ(n.resolve("\\WC\\DATA\\ALLUSERS.DAT").path, at("dos/c/wc/data/ALLUSERS.DAT"));
 }
 
 TEST_F(DosNamesTest, MappedDrivesResolveUnderTheirRoot) {
@@ -158,6 +165,10 @@ TEST_F(DosNamesTest, MappedDrivesResolveUnderTheirRoot) {
     EXPECT_EQ(n.resolve("d:\\bbs\\data\\allusers.dat").path, at("d/BBS/DATA/ALLUSERS.DAT"));
     EXPECT_EQ(n.resolve("\\WC30\\ALLUSERS.DAT").path, at("c/WC30/ALLUSERS.DAT"));
     EXPECT_EQ(n.resolve("C:MAKEWILD.DAT").path, at("c/WC30/MAKEWILD.DAT"));
+    DosNames az = names("c/WC30", {{"RELEVEL_DRIVE_A", at("d")}, {"RELEVEL_DRIVE_Z", at("d")}});
+    EXPECT_EQ(az.resolve("Z:\\BBS\\DATA\\ALLUSERS.DAT").path, at("d/BBS/DATA/ALLUSERS.DAT"));
+    EXPECT_EQ(az.resolve("a:\\BBS\\DATA\\ALLUSERS.DAT").path, at("d/BBS/DATA/ALLUSERS.DAT"));
+    EXPECT_EQ(az.unmapped_drive("Y:\\BBS\\DATA\\ALLUSERS.DAT"), 'Y');
     // A relative name on a mapped drive that is not the current one starts at its root.
     EXPECT_EQ(n.resolve("D:BBS\\DATA\\ALLUSERS.DAT").path, at("d/BBS/DATA/ALLUSERS.DAT"));
     EXPECT_EQ(n.resolve("D:\\WC30\\ALLUSERS.DAT").error, dos_err::path_not_found);
@@ -222,9 +233,8 @@ TEST_F(DosNamesTest, CandidatesOfEveryPlaceTheNameCouldLead) {
          "C:\\WC30\\ALLUSERS.DAT", {{"RELEVEL_DRIVE_C", "c"}}, {"c/WC30/ALLUSERS.DAT"}, 'C'},
         {"RelativeNameIsNoGuess", {"bbs/DATA/ALLUSERS.DAT", "bbs/ALLUSERS.DAT"}, "bbs",
          "DATA\\ALLUSERS.DAT", {}, {"bbs/DATA/ALLUSERS.DAT"}, 'C'},
-        {"TwoSpellings", {"d/WILDCAT3/ALLUSERS.DAT", "d/WILDCAT30/ALLUSERS.DAT"}, "d/WILDCAT3",
-         "D:\\WILDCAT30\\ALLUSERS.DAT", {{"RELEVEL_DRIVE_D", "d"}},
-         {"d/WILDCAT30/ALLUSERS.DAT", "d/WILDCAT3/ALLUSERS.DAT"}, 0},
+        {"TheLongNameIsNoSpelling", {"d/WILDCAT3/ALLUSERS.DAT", "d/WILDCAT30/ALLUSERS.DAT"}, "d/WILDCAT3",
+         "D:\\WILDCAT30\\ALLUSERS.DAT", {{"RELEVEL_DRIVE_D", "d"}}, {"d/WILDCAT3/ALLUSERS.DAT"}, 0},
         {"TwoLetterCasesOfTheFile", {"c/WC30/allusers.dat", "c/WC30/ALLUSERS.DAT"}, "c/WC30",
          "C:\\WC30\\ALLUSERS.DAT", {{"RELEVEL_DRIVE_C", "c"}},
          {"c/WC30/ALLUSERS.DAT", "c/WC30/allusers.dat"}, 0},
@@ -243,7 +253,7 @@ TEST_F(DosNamesTest, CandidatesOfEveryPlaceTheNameCouldLead) {
         for (const std::string& p : c.candidates) want.push_back(at(std::string(c.name) + "/" + p));
         EXPECT_EQ(found.paths, want);
         if (want.size() > 1) {
-            EXPECT_EQ(found.drive, c.drive);
+            EXPECT_EQ(found.drive_settles ? found.drive : 0, c.drive);
         }
         // The file a name resolves to is always the first candidate.
         Resolved r = n.resolve(c.dos_name);

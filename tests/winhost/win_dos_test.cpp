@@ -1,5 +1,7 @@
 #include "winhost/win_dos.h"
 
+#include "platform/dos_services.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -386,6 +388,23 @@ TEST_F(WinDosTest, DriveSettingsAreTakenAsWindowsTakesThem) {
         EXPECT_FALSE(d.open(c.opens, read_deny_none, handle).failed) << c.setting;
         d.close(handle);
     }
+}
+
+// Every letter from A to Z is a drive setting; a lettered name on a drive that is not the
+// current folder's and has none is left to no guess.
+TEST_F(WinDosTest, DrivesAToZAreSettings) {
+    file("WC30/ALLUSERS.DAT", "users");
+    const std::string root_path = host_path_from(root.wstring());
+    auto env = [&](const std::string& name) -> std::optional<std::string> {
+        if (name == "RELEVEL_DRIVE_A" || name == "RELEVEL_DRIVE_Z") return root_path;
+        return std::nullopt;
+    };
+    WinDosNames names(root_path + "/WC30", env);
+    EXPECT_EQ(names.drive_root('A'), root_path);
+    EXPECT_EQ(names.drive_root('Z'), root_path);
+    EXPECT_EQ(names.resolve("Z:\\WC30\\ALLUSERS.DAT").path, root_path + "/WC30/ALLUSERS.DAT");
+    EXPECT_EQ(names.unmapped_drive("Y:\\WC30\\ALLUSERS.DAT"), 'Y');
+    EXPECT_EQ(names.resolve("Y:\\WC30\\ALLUSERS.DAT").error, dos_err::path_not_found);
 }
 
 TEST(WindowsErrors, EachWindowsErrorHasItsDosCode) {

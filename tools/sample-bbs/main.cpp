@@ -56,7 +56,7 @@ constexpr std::string_view usage_text =
     "An option's value may also follow it after '=' (--users=5); '--' ends the\n"
     "options. A DOS directory with a leading backslash (C:\\WC30\\, \\WC30\\) is laid\n"
     "out as a mounted drive: the leading components that DIR ends with are taken as\n"
-    "DIR itself.\n"
+    "DIR itself. Folders are made as DOS names them: cut to 8.3, spaces dropped.\n"
     "\n"
     "See sample-bbs(1) for more, or README.txt beside the Windows programs.\n";
 
@@ -167,7 +167,13 @@ fs::path user_file_dir(const Options& o) {
     if (!bare_drive && d.back() != '\\' && d.back() != '/')
         usage_error("--user-dir must end in a backslash");
     const DosName name = parse_dos_name(d);
-    const std::vector<std::string>& parts = name.components;
+    // The folders as DOS names them: `C:\WILDCAT30\` is WILDCAT3, `C:\WC 30\` is WC30.
+    std::vector<std::string> parts;
+    for (const std::string& component : name.components) {
+        std::optional<std::string> form = dos_form(component);
+        if (!form) usage_error("--user-dir names a folder DOS cannot open: " + component);
+        parts.push_back(*form);
+    }
     // The components matched by DIR's own tail are DIR itself; the rest are made below it.
     std::size_t matched = 0;
     if (name.rooted) {

@@ -42,7 +42,7 @@ public:
     // Words to follow "not found" for the DOS name (" in /srv/bbs"), or nothing.
     virtual std::string not_found_where(std::string_view dos_name) const = 0;
     // The message when the DOS name (`what` names it in the message) could mean more than
-    // one file, else empty.
+    // one file, or lies on a drive no folder stands for; else empty.
     virtual std::string rivals(const std::string& what, std::string_view dos_name) const = 0;
     // Why a file the search did not find is missing: the files it could be that DOS
     // cannot tell apart, or else `not_found`.

@@ -55,9 +55,11 @@ public:
     }
     // Every file the name could mean, and the setting that settles it.
     std::string rivals(const std::string& what, std::string_view dos_name) const override {
+        if (const char drive = dos_.names().unmapped_drive(dos_name))
+            return what + ": " + unmapped_drive_text(dos_, drive);
         const DosNameRules::Candidates found = dos_.candidates(dos_name);
         if (found.paths.size() <= 1) return {};
-        return rivals_text(what, found.paths, found.drive);
+        return rivals_text(what, found.paths, found.drive_settles ? found.drive : 0);
     }
     // A file the search did not find: its letter-case twins, which DOS cannot tell apart,
     // or else the words given.
