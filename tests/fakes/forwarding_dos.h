@@ -46,9 +46,6 @@ public:
     }
     bool drive_is_set(char drive) override { return inner.drive_is_set(drive); }
     char unmapped_drive(std::string_view name) override { return inner.unmapped_drive(name); }
-    DosResult file_size(uint16_t handle, uint32_t& size) override {
-        return inner.file_size(handle, size);
-    }
 
     DosServices& inner;
 };
