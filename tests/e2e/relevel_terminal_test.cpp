@@ -647,7 +647,7 @@ TEST_P(RelevelFinalScreen, KeepsItsFrameBesideTheLineAfterTheRun) {
         EXPECT_EQ(shown, whole) << t->dump();
     } else {
         EXPECT_LE(columns_of(shown), width) << t->dump();
-        EXPECT_THAT(shown, HasSubstr("\u2026"));
+        EXPECT_FALSE(shown.ends_with("\u2026")) << "nothing of the words is cut\n" << t->dump();
         for (std::string kept : c.kept) {
             if (const std::size_t at = kept.find("{}"); at != std::string::npos)
                 kept.replace(at, 2, std::to_string(matched));
@@ -704,7 +704,9 @@ INSTANTIATE_TEST_SUITE_P(
                                " or a folder above it (RELEVEL_DRIVE_C names the folder of drive "
                                "C:); nothing changed";
                     },
-                    {"relevel: C:\\WC30\\ALLUSERS.DAT: not found under " + host_part("/")}},
+                    // Too long with its folder at its shortest: its brief words.
+                    {"relevel: C:\\WC30\\ALLUSERS.DAT not found; nothing changed -- see "
+                     "RELEVEL_DRIVE_C"}},
             EndCase{"ECode",
                     [](const fs::path& bbs) {
                         fs::permissions(bbs / "ALLUSERS.DAT", fs::perms::owner_read |
@@ -718,17 +720,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return "relevel: " + shown_path(bbs / "ALLUSERS.DAT") +
                                ": read-only or permission denied (ECode 261); nothing changed";
                     },
-                    {drive_folder,
-                     host_part("/ALLUSERS.DAT") + ": read-only or permission denied (ECode 261)"},
+                    {host_part("ALLUSERS.DAT: read-only or "), " (ECode 261); nothing changed"},
                     true},
             // Row 24 held the DOS version line: none of it is left beside the line.
             EndCase{"CtrlC", nullptr, {answer(old_asked, "\x03")}, {10, old_prompt}, 130,
                     [](const fs::path&, int) {
-                        return std::string("relevel: ended by ") +
-                               (under_wine() ? "Ctrl-C" : "signal 2") + "; nothing changed";
+                        return std::string("relevel: ended by Ctrl-C; nothing changed");
                     },
                     {}},
-            // Two host paths in one line, each shortened in its middle.
+            // Two host paths in one line: too long with both at their shortest.
             EndCase{"TwoUserFiles",
                     [](const fs::path& bbs) {
                         fs::create_directories(bbs / "WC30");
@@ -745,9 +745,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "; nothing changed -- set RELEVEL_DRIVE_C to the folder of drive "
                                "C: to say which";
                     },
-                    // (Under Wine the file in the drive folder comes second, its name cut.)
-                    {"relevel: C:\\WC30\\ALLUSERS.DAT could be any of " + host_part("/"),
-                     host_part("/C"), host_part("/WC30/")}}),
+                    {"relevel: ALLUSERS.DAT matches 2 files; nothing changed -- set "
+                     "RELEVEL_DRIVE_C"}}),
         ::testing::Values(TerminalRows{25, 80}, TerminalRows{30, 120})),
     [](const auto& info) {
         const TerminalRows size = std::get<1>(info.param);
@@ -1080,9 +1079,8 @@ TEST_P(RelevelInterrupt, CtrlCRestoresTheTerminalAndWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(play(*t, GetParam().steps));
     expect_exit(*t, 130);
     EXPECT_EQ(snapshot(tmp.path()), before);
-    // Windows names the event; POSIX the signal.
-    EXPECT_EQ(stderr_text(), std::string("relevel: ended by ") +
-                                 (under_wine() ? "Ctrl-C" : "signal 2") + "; nothing changed\n");
+    // Every host names the key.
+    EXPECT_EQ(stderr_text(), "relevel: ended by Ctrl-C; nothing changed\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
