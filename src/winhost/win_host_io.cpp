@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "winhost/wide_text.h"
 #include "winhost/win_errors.h"
@@ -50,7 +51,9 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> arguments;
-    for (int i = 0; i < count; ++i) arguments.push_back(narrow(wide[i]));
+    // Windows' own spelling of the help option is taken as --help.
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(i > 0 && std::wstring_view(wide[i]) == L"/?" ? "--help" : narrow(wide[i]));
     LocalFree(wide);
     return arguments;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -874,6 +875,25 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{"WithARecordLock", "--lock"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Answers typed at a terminal with the screen going to a file would be typed blind: the
+// POSIX build refuses before anything is read, as the Windows build does.
+TEST_F(RelevelTerminal, TypedAnswersWithTheScreenInAFileAreRefusedBeforeAnythingIsRead) {
+    if (under_wine()) GTEST_SKIP() << "the Windows build's own refusal: RelevelWindows";
+    fs::path bbs = make_sample({"--users", "5"});
+    auto before = snapshot(tmp.path());
+    RunOptions o;
+    o.stdout_path = logs.path() / "stdout";
+    auto t = start(bbs, o);
+    auto status = t->wait_exit();
+    ASSERT_TRUE(status.has_value()) << t->dump();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(read_text(logs.path() / "stdout"), "");
+    EXPECT_THAT(stderr_text(), ::testing::StartsWith("relevel: standard output is not a terminal"));
+    std::istringstream lines(stderr_text());
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
 // What relevel.exe does with the console it is started on, under Wine. The Linux build
 // draws on any output and ends when the run ends.
 class RelevelWindows : public RelevelTerminal {
@@ -906,6 +926,8 @@ TEST_F(RelevelWindows, OutputThatIsNotAConsoleIsRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(piped.status, 1);
     EXPECT_EQ(piped.out, "");
     EXPECT_THAT(piped.err, ::testing::StartsWith(refusal));
+    std::istringstream lines(piped.err);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
     EXPECT_EQ(snapshot(tmp.path()), before);
 }
 
@@ -1331,7 +1353,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Answers piped in that are not the answers sent: a line longer than the longest taken
 // (never cut into the shorter name DONOR, which the users carry), a character the locale
 // cannot take (never left out, leaving DNOR, which other users carry), an escape sequence
-// (never left out, leaving DONOR). Each is refused,
+// (never left out, leaving DONOR), a control byte (never taken as an edit). Each is refused,
 // the next line is then the old level, and nothing is written.
 struct PipedCase {
     const char* name;
@@ -1376,7 +1398,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"LANG", "C"}, {"LC_ALL", "C"}}, still_valid},
         PipedCase{"ACharacterCp437Lacks", "D\xe2\x82\xacNOR\nPATRON\n", {}, still_valid},
         // Bytes a terminal would send as a key that types nothing (Alt-Shift-X).
-        PipedCase{"AnEscapeSequence", "DO\x1bXNOR\nPATRON\n", {}, still_valid}),
+        PipedCase{"AnEscapeSequence", "DO\x1bXNOR\nPATRON\n", {}, still_valid},
+        // Control bytes edit nothing in a piped line: never DONOR out of DONORX and a
+        // Backspace, nor out of DONORR and a DEL.
+        PipedCase{"ABackspace", "DONORX\b\nPATRON\n", {}, still_valid},
+        PipedCase{"ADelete", "DONORR\x7f\nPATRON\n", {}, still_valid},
+        PipedCase{"ATab", "DO\tNOR\nPATRON\n", {}, still_valid}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // In a Latin-1 locale everything relevel writes is Latin-1: the screen (the BBS name, the

@@ -170,11 +170,38 @@ TEST_F(SampleBbs, RefusesBadOptions) {
          {std::vector<std::string>{"--record-length", "134"}, {"--old", "donor"},
           {"--new", "TWO WORDS"}, {"--old", "PATRON", "--new", "PATRON"}, {"--users"},
           {"--frobnicate"}, {"--user-dir", "C:\\WC30"}, {"--users=many"}, {"--lower-case=yes"},
-          {"--old="}}) {
+          {"--old="}, {"--users", " 5"}, {"--users", "5 "}, {"--users", "+5"}, {"--user", "5"},
+          {"--bbs-name", "CAF\u00c9 \u20ac"}, {"--bbs-name", "BAD\x01NAME"}}) {
         ToolResult r = make(tmp.path() / "x", args);
         EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_FALSE(fs::exists(tmp.path() / "x")) << args[0];
     }
+}
+
+// A switch where an option was meant (/h, /?) is not taken for a folder at the root.
+TEST_F(SampleBbs, RefusesAFolderThatLooksLikeASwitch) {
+    for (const char* arg : {"/h", "/x"}) {
+        ToolResult r = run_program(sample_bbs_binary, {arg}, tmp.path());
+        EXPECT_EQ(r.status, 2) << arg;
+        EXPECT_THAT(r.err, HasSubstr(std::string("'") + arg + "' looks like an option")) << arg;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(arg)) << arg;
+    }
+}
+
+// The BBS name in code page 437, as the BBS stores it; and one line saying what was
+// written where.
+TEST_F(SampleBbs, StoresTheBbsNameInCodePage437AndSaysWhatItWrote) {
+    const fs::path dir = tmp.path() / "C" / "WC30";
+    ToolResult r = make(dir, {"--users", "7", "--bbs-name", "M\u00d6NCHEN B\u00c5RD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes makewild = fakes::read_file(dir / "MAKEWILD.DAT");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&makewild[makewild_layout::bbs_name_offset]), 13),
+              "\x0cM\x99NCHEN B\x8fRD");
+    std::string out = r.out;
+    std::erase(out, '\r');
+    EXPECT_EQ(out, "sample-bbs: wrote a sample BBS in " + shown_path(dir) + " (7 users in " +
+                       shown_path(dir / "ALLUSERS.DAT") + ")\n");
 }
 
 // As getopt_long takes them: `--name=value` as `--name value`, options after DIR, and `--`
