@@ -23,6 +23,8 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_str
 export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
 export CTEST_PARALLEL_LEVEL = $(JOBS)
 
+include scripts/version.mk
+
 # The options of the project's own builds, given last; CMAKE_FLAGS override the others.
 OWN = -DRELEVEL_WERROR=ON $(CMAKE_FLAGS)
 CONFIGURE = cmake -S . -G Ninja
@@ -114,7 +116,7 @@ windows:
 	@$(DEPS) windows
 	@$(CONFIGURE) -B $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) $(OWN) >/dev/null
 	@cmake --build $(WINDOWS_BUILD)
-	@echo "Wrote $(WINDOWS_BUILD)/relevel-$$(sed -n 's/^project(relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip"
+	@echo "Wrote $(WINDOWS_BUILD)/relevel-$(RELEVEL_VERSION)-win64.zip"
 
 windows-test:
 	@$(DEPS) windows-test
@@ -139,7 +141,7 @@ dos:
 	@$(DEPS) dos
 	@mkdir -p $(DOS_BUILD)
 	@$(DOS_MAKE) all zip >$(DOS_BUILD).log 2>&1 || { cat $(DOS_BUILD).log; exit 1; }
-	@echo "Wrote $(DOS_BUILD)/RELEVEL.EXE, WCLEVELS.EXE and $(DOS_BUILD)/relevel-$$(sed -n 's/^project(relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-dos.zip"
+	@echo "Wrote $(DOS_BUILD)/RELEVEL.EXE, WCLEVELS.EXE and $(DOS_BUILD)/relevel-$(RELEVEL_VERSION)-dos.zip"
 
 dos-test:
 	@$(DEPS) dos-test

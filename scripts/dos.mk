@@ -8,7 +8,8 @@
 # WCLEVELS.MAP; fails when an object holds an x87 instruction or a program outgrows its
 # memory model.
 OUT ?= build/dos
-VERSION := $(shell sed -n 's/^project.relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+include scripts/version.mk
+VERSION := $(RELEVEL_VERSION)
 
 CXX = g++
 LD = ld
@@ -34,7 +35,8 @@ CORE = src/screen/colour.cpp src/screen/frame.cpp src/screen/wait.cpp \
   src/driver/rename_dialogue.cpp \
   src/line_editing/line_editor.cpp
 # The command line of the hosted builds, over the DOS host's arguments and standard streams.
-LAUNCH = src/launch/command_line.cpp src/terminal_screen/cp437.cpp src/doshost/dos_host_io.cpp
+LAUNCH = src/launch/command_line.cpp src/launch/relevel_help.cpp src/terminal_screen/cp437.cpp \
+  src/doshost/dos_host_io.cpp
 HOST = src/doshost/bios_hardware.cpp src/doshost/break_signals.cpp src/doshost/dos_clock.cpp \
   src/doshost/int21_dos.cpp src/doshost/interrupt_hooks.cpp src/doshost/jump_ends.cpp \
   src/doshost/speaker_tones.cpp src/doshost/video_console.cpp

@@ -127,7 +127,8 @@ inline ToolResult run_tool(const fs::path& program, const std::vector<std::strin
 }
 
 // Runs one of the programs as run_tool does: the Linux build's binary, or under Wine the
-// Windows build's program of the same name (NAME.exe) through wine.
+// Windows build's program of the same name (NAME.exe) through wine, its standard output
+// with LF line ends.
 inline ToolResult run_program(const fs::path& binary, const std::vector<std::string>& args,
                               const fs::path& cwd = {}, const fs::path& stdout_to = {},
                               std::vector<std::string> env = {}) {
@@ -135,7 +136,10 @@ inline ToolResult run_program(const fs::path& binary, const std::vector<std::str
     std::vector<std::string> wine_args = {(wine_build() / binary.filename()).string() + ".exe"};
     wine_args.insert(wine_args.end(), args.begin(), args.end());
     for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
-    return run_tool(wine_program, wine_args, cwd, stdout_to, std::move(env));
+    ToolResult r = run_tool(wine_program, wine_args, cwd, stdout_to, std::move(env));
+    // Standard output to a file has Windows' line ends (held by their own test).
+    std::erase(r.out, '\r');
+    return r;
 }
 
 // A locale whose character set is ISO-8859-1, made once for the whole test program with

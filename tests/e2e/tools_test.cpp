@@ -294,7 +294,27 @@ TEST_F(Wclevels, LevelsWithControlBytesArePrintedAsGlyphs) {
     ToolResult r = census();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-    EXPECT_THAT(r.out, HasSubstr("A←[2J"));
+    // A file on Windows is in the console's code page, which has no such glyph.
+    EXPECT_THAT(r.out, HasSubstr(under_wine() ? "A?[2J" : "A←[2J"));
+}
+
+// On Windows, the census sent to a file or a pipe is written as Windows tools write it:
+// in the console's code page (the OEM code page when there is none), with CR LF.
+TEST_F(Wclevels, ToAFileOnWindowsTheCensusIsInTheCodePageWithCrLf) {
+    if (!under_wine()) GTEST_SKIP() << "Windows files: run under Wine by the Windows stage";
+    fakes::BbsSpec spec;
+    spec.makewild.bbs_name = "M\x99NCHEN BBS";  // CP437, as the BBS stores it
+    spec.seclevel.levels = {{"NEWUSER", {}}};
+    write(spec);
+    std::vector<std::string> env;
+    for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
+    const ToolResult r =
+        run_tool(wine_program, {(wine_build() / "wclevels.exe").string()}, bbs(), {}, env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("BBS name:   M\x99NCHEN BBS\r\n"));
+    EXPECT_EQ(r.out.find("\xc3"), std::string::npos) << "no UTF-8";
+    for (std::size_t at = r.out.find('\n'); at != std::string::npos; at = r.out.find('\n', at + 1))
+        EXPECT_EQ(r.out[at - 1], '\r');
 }
 
 // Paths too: a host folder named with a title change, and a MAKEWILD.DAT directory that
