@@ -13,6 +13,18 @@ namespace relevel {
 
 namespace {
 
+// The OEM code page of the system's locale. GetOEMCP() would give UTF-8: the programs'
+// manifest makes UTF-8 their code page (activeCodePage).
+UINT system_oem_code_page() {
+    wchar_t text[8] = {};
+    UINT code_page = 0;
+    if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTCODEPAGE, text, 8) > 0) {
+        for (const wchar_t* c = text; *c >= L'0' && *c <= L'9'; ++c)
+            code_page = code_page * 10 + static_cast<UINT>(*c - L'0');
+    }
+    return code_page != 0 ? code_page : 437;
+}
+
 // Text for a file or a pipe as Windows tools write it there: in the console's code page,
 // or the OEM code page when there is no console, '?' for a character it lacks, and CR LF
 // line ends.
@@ -24,7 +36,7 @@ std::string code_page_text(std::string_view utf8) {
     }
     if (wide.empty()) return {};
     UINT code_page = GetConsoleOutputCP();
-    if (code_page == 0) code_page = GetOEMCP();
+    if (code_page == 0) code_page = system_oem_code_page();
     const int length = static_cast<int>(wide.size());
     const int size = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), length,
                                          nullptr, 0, "?", nullptr);

@@ -198,10 +198,10 @@ TEST_F(SampleBbs, StoresTheBbsNameInCodePage437AndSaysWhatItWrote) {
     const Bytes makewild = fakes::read_file(dir / "MAKEWILD.DAT");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&makewild[makewild_layout::bbs_name_offset]), 13),
               "\x0cM\x99NCHEN B\x8fRD");
-    std::string out = r.out;
-    std::erase(out, '\r');
-    EXPECT_EQ(out, "sample-bbs: wrote a sample BBS in " + shown_path(dir) + " (7 users in " +
-                       shown_path(dir / "ALLUSERS.DAT") + ")\n");
+    // The folder as it was given.
+    const std::string file = (dir / "ALLUSERS.DAT").string();
+    EXPECT_EQ(r.out, "sample-bbs: wrote a sample BBS in " + dir.string() + " (7 users in " +
+                         (under_wine() ? dir.string() + "\\ALLUSERS.DAT" : file) + ")\n");
 }
 
 // As getopt_long takes them: `--name=value` as `--name value`, options after DIR, and `--`
