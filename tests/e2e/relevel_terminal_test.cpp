@@ -931,6 +931,23 @@ TEST_F(RelevelWindows, OutputThatIsNotAConsoleIsRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(snapshot(tmp.path()), before);
 }
 
+// A window smaller than 80x25 is refused before anything is read, with how to make it
+// larger, in lines of at most 79 columns.
+TEST_F(RelevelWindows, ASmallWindowIsRefusedWithHowToMakeItLarger) {
+    fs::path bbs = make_sample({"--users", "5"});
+    auto before = snapshot(tmp.path());
+    RunOptions o;
+    o.rows = 24;
+    auto t = start(bbs, o);
+    expect_exit(*t, 1);
+    EXPECT_THAT(stderr_text(),
+                ::testing::StartsWith("relevel: the console window is 80x24; it needs at least "
+                                      "80x25.\nMake the window larger"));
+    std::istringstream lines(stderr_text());
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
 // Alone on its console, as when Explorer starts it (and as `wine relevel.exe` runs), it
 // keeps the window open after the run until a key, with the prompt on the first row below
 // the final screen and the line after the run, over neither. A window of 25 rows has no
