@@ -10,6 +10,7 @@
 #include "driver_run.h"
 #include "errors/program_end.h"
 #include "fakes/temp_dir.h"
+#include "fakes/text_columns.h"
 #include "host/posix_dos.h"
 #include "launch/run_report.h"
 #include "platform/run_time_error.h"
@@ -21,12 +22,7 @@ namespace fs = std::filesystem;
 
 const std::string ellipsis = "\xe2\x80\xa6";  // …
 
-std::size_t columns_of(const std::string& text) {
-    std::size_t n = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
+using fakes::columns_of;
 
 // Host DOS services over a drive C: whose user file's path is 60 characters, with the
 // notes a case gives.

@@ -4,17 +4,14 @@
 
 #include <string>
 
+#include "fakes/text_columns.h"
+
 namespace relevel {
 namespace {
 
 const std::string ellipsis = "\xe2\x80\xa6";  // …
 
-std::size_t columns_of(const std::string& text) {
-    std::size_t n = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
+using fakes::columns_of;
 
 // A host path shortened to fit a row leaves out whole folders: first those above the
 // drive folder, from the one nearest it, then those between it and the file name, then
