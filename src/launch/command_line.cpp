@@ -101,7 +101,8 @@ std::optional<int> read_command_line(std::string_view program,
         std::string starts;
         const LongOption* known = name.empty() ? nullptr : long_option_named(name, options, starts);
         if (!starts.empty())
-            return usage_error(program, naming("option", shown) + " is ambiguous; possibilities:" + starts);
+            return usage_error(program,
+                               naming("option", shown) + " is ambiguous; possibilities:" + starts);
         if (known == nullptr) return usage_error(program, naming("unknown option", shown));
         const std::string full = "option '--" + std::string(known->name) + "'";
         std::string value;

@@ -2,8 +2,9 @@
 // The command-line conventions of relevel and its tools, those of getopt_long: long
 // options as `--name value` or `--name=value`, or by any start of the name that starts no
 // other (`--vers`), options and operands in any order, `--` ending the options; -h/--help
-// and -V/--version, bundled or not (`-hV`), acted on where they are met, whatever follows; a bad argument named on standard error with a pointer to --help (status 2);
-// and standard output that is checked, so that a write that fails is an error (status 2).
+// and -V/--version, bundled or not (`-hV`), acted on where they are met, whatever
+// follows; a bad argument named on standard error with a pointer to --help (status 2); and
+// standard output that is checked, so that a write that fails is an error (status 2).
 // The texts go through the host's standard streams (host_start.h).
 #include <cstdint>
 #include <optional>

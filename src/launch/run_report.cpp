@@ -45,7 +45,8 @@ const char* runtime_cause(int16_t number, bool brief) {
     switch (number) {
         case runtime_err::out_of_memory: return "out of memory";
         case runtime_err::device_io:
-            return brief ? "terminal not written or read" : "the terminal could not be written or read";
+            return brief ? "terminal not written or read"
+                         : "the terminal could not be written or read";
         default: return nullptr;
     }
 }
@@ -230,7 +231,8 @@ std::string marked_report(const RunState& state, const HostDos& dos, SignalWords
         return line;
     }
     if (state.ecode > 0)
-        return line + marked_ecode_failure(state, dos, brief) + modified_before(state, notes, brief);
+        return line + marked_ecode_failure(state, dos, brief) +
+               modified_before(state, notes, brief);
     line += "run-time error " + std::to_string(state.error_number);
     if (!state.error_context.empty() && !brief)
         line += " (" + cp437_text_to_utf8(state.error_context) + ")";

@@ -89,7 +89,8 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     std::vector<std::string> arguments;
     // Windows' own spelling of the help option is taken as --help.
     for (int i = 0; i < count; ++i)
-        arguments.push_back(i > 0 && std::wstring_view(wide[i]) == L"/?" ? "--help" : narrow(wide[i]));
+        arguments.push_back(i > 0 && std::wstring_view(wide[i]) == L"/?" ? "--help"
+                                                                         : narrow(wide[i]));
     LocalFree(wide);
     return arguments;
 }

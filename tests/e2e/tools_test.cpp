@@ -196,8 +196,8 @@ TEST_F(SampleBbs, StoresTheBbsNameInCodePage437AndSaysWhatItWrote) {
     ToolResult r = make(dir, {"--users", "7", "--bbs-name", "M\u00d6NCHEN B\u00c5RD"});
     ASSERT_EQ(r.status, 0) << r.err;
     const Bytes makewild = fakes::read_file(dir / "MAKEWILD.DAT");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&makewild[makewild_layout::bbs_name_offset]), 13),
-              "\x0cM\x99NCHEN B\x8fRD");
+    const char* name = reinterpret_cast<const char*>(&makewild[makewild_layout::bbs_name_offset]);
+    EXPECT_EQ(std::string(name, 13), "\x0cM\x99NCHEN B\x8fRD");
     // The folder as it was given.
     const std::string file = (dir / "ALLUSERS.DAT").string();
     EXPECT_EQ(r.out, "sample-bbs: wrote a sample BBS in " + dir.string() + " (7 users in " +

@@ -58,14 +58,12 @@ TEST(ReportText, TheLongestPathIsShortenedFirstWindowsPathsToo) {
 // whatever its UTF-8 length.
 TEST(ReportText, TheBriefWordsComeBeforeAnyCut) {
     const std::string path = "/z\xc3\xbcrich/c/WC30/ALLUSERS.DAT";
+    const std::string words = ": ended by Ctrl-C; 12 user records modified before it";
     const std::string advice = "; run relevel again with the same answers";
-    const ReportText text("relevel: " + marked_path(path, 3) +
-                              ": ended by Ctrl-C; 12 user records modified before it" + advice,
+    const ReportText text("relevel: " + marked_path(path, 3) + words + advice,
                           "relevel: ended by Ctrl-C; 12 modified; run again with the same answers");
-    EXPECT_EQ(text.fitted(130, ellipsis),
-              "relevel: " + path + ": ended by Ctrl-C; 12 user records modified before it" + advice);
-    EXPECT_EQ(text.fitted(115, ellipsis),
-              "relevel: ALLUSERS.DAT: ended by Ctrl-C; 12 user records modified before it" + advice);
+    EXPECT_EQ(text.fitted(130, ellipsis), "relevel: " + path + words + advice);
+    EXPECT_EQ(text.fitted(115, ellipsis), "relevel: ALLUSERS.DAT" + words + advice);
     for (std::size_t columns : {114, 79, 70}) {
         EXPECT_EQ(text.fitted(columns, ellipsis),
                   "relevel: ended by Ctrl-C; 12 modified; run again with the same answers");
