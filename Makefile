@@ -14,7 +14,6 @@ BENCH_BUILD ?= build/bench
 APP_BUILD ?= build/app
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
-VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # Seconds per fuzz target: FUZZ_SECONDS for `make fuzz`, FUZZ_SMOKE_SECONDS inside `make test`.
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
@@ -24,6 +23,8 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_str
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
 export CTEST_PARALLEL_LEVEL = $(JOBS)
+
+include scripts/version.mk
 
 # The options of the project's own builds, given last; CMAKE_FLAGS override the others.
 OWN = -DRELEVEL_WERROR=ON $(CMAKE_FLAGS)
@@ -87,13 +88,13 @@ package:
 
 # The package installed with apt-get, as root; otherwise the line that installs it.
 install: package
-	@sh scripts/install-deb.sh $(APP_BUILD)/relevel_$(VERSION)_$$(dpkg --print-architecture).deb
+	@sh scripts/install-deb.sh $(APP_BUILD)/relevel_$(RELEVEL_VERSION)_$$(dpkg --print-architecture).deb
 
 # The three downloads and their SHA256SUMS in DIST.
 DIST ?= dist
 dist: package windows dos
-	@sh scripts/dist.sh $(DIST) $(APP_BUILD)/relevel_$(VERSION)_$$(dpkg --print-architecture).deb \
-	  $(WINDOWS_BUILD)/relevel-$(VERSION)-win64.zip $(DOS_BUILD)/relevel-$(VERSION)-dos.zip
+	@sh scripts/dist.sh $(DIST) $(APP_BUILD)/relevel_$(RELEVEL_VERSION)_$$(dpkg --print-architecture).deb \
+	  $(WINDOWS_BUILD)/relevel-$(RELEVEL_VERSION)-win64.zip $(DOS_BUILD)/relevel-$(RELEVEL_VERSION)-dos.zip
 
 # Release build of the benchmarks; prints the cost figures, then the DOS program's time
 # in DOSBox for a 32767-user pass at cycles=max and cycles=3000.
@@ -126,7 +127,7 @@ windows:
 	@$(DEPS) windows
 	@$(CONFIGURE) -B $(WINDOWS_BUILD) $(WINDOWS_OPTIONS) $(OWN) >/dev/null
 	@cmake --build $(WINDOWS_BUILD)
-	@echo "Wrote $(WINDOWS_BUILD)/relevel-$(VERSION)-win64.zip"
+	@echo "Wrote $(WINDOWS_BUILD)/relevel-$(RELEVEL_VERSION)-win64.zip"
 
 windows-test:
 	@$(DEPS) windows-test
@@ -151,7 +152,7 @@ dos:
 	@$(DEPS) dos
 	@mkdir -p $(DOS_BUILD)
 	@$(DOS_MAKE) all zip >$(DOS_BUILD).log 2>&1 || { cat $(DOS_BUILD).log; exit 1; }
-	@echo "Wrote $(DOS_BUILD)/RELEVEL.EXE, WCLEVELS.EXE and $(DOS_BUILD)/relevel-$(VERSION)-dos.zip"
+	@echo "Wrote $(DOS_BUILD)/RELEVEL.EXE, WCLEVELS.EXE and $(DOS_BUILD)/relevel-$(RELEVEL_VERSION)-dos.zip"
 
 dos-test:
 	@$(DEPS) dos-test

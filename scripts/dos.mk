@@ -8,7 +8,8 @@
 # WCLEVELS.MAP; fails when an object holds an x87 instruction or a program outgrows its
 # memory model.
 OUT ?= build/dos
-VERSION := $(shell sed -n 's/^project.relevel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+include scripts/version.mk
+VERSION := $(RELEVEL_VERSION)
 
 CXX = g++
 LD = ld
@@ -38,7 +39,7 @@ RUNTIME_OBJ = $(patsubst src/%,$(OBJ)/%,$(RUNTIME_DIR))
 LAUNCH = src/launch/command_line.cpp src/terminal_screen/cp437.cpp $(HOST_DIR)/dos_host_io.cpp
 HOST = $(addprefix $(HOST_DIR)/,bios_hardware.cpp break_signals.cpp dos_clock.cpp int21_dos.cpp \
   interrupt_hooks.cpp jump_ends.cpp speaker_tones.cpp video_console.cpp)
-RELEVEL_MAIN = $(HOST_DIR)/dos_main.cpp
+RELEVEL_MAIN = $(HOST_DIR)/dos_main.cpp src/launch/relevel_help.cpp
 # wclevels' census over the same layers, with the console kept in memory.
 WCLEVELS_SOURCES = tools/wclevels/census.cpp tools/wclevels/dos_main.cpp \
   src/terminal_screen/shadow_screen.cpp src/terminal_screen/emulated_pc.cpp

@@ -18,36 +18,29 @@
 #include "errors/error_trap.h"
 #include "launch/command_line.h"
 #include "launch/host_start.h"
+#include "launch/relevel_help.h"
 
 namespace relevel::dos {
 
 namespace {
 
-// What the DOS program does, within the 23 rows a DOS screen shows above the prompt.
-constexpr const char* help_text =
-    "usage: relevel [/? | -h | --help | -V | --version]\n"
-    "\n"
-    "Renames a security level throughout the user database ALLUSERS.DAT of a\n"
-    "Wildcat! 3.x BBS. Rename the level with MAKEWILD first; relevel then asks for\n"
-    "the old and the new level name and rewrites the level of every active user\n"
-    "record that still carries the old name. Run WCREPAIR afterwards.\n"
-    "\n"
-    "Stop the BBS and keep a copy of ALLUSERS.DAT, then run RELEVEL without\n"
-    "arguments from the BBS main directory, where MAKEWILD.DAT and SECLEVEL.DAT lie.\n"
+// The DOS program's lines of the help (launch/relevel_help.h), which fits the 23 rows a
+// DOS screen shows above the prompt.
+constexpr RelevelHelpLines help_lines = {
+    "usage: relevel [/? | -h | --help | -V | --version]\n",
     "DOS finds ALLUSERS.DAT in the directory MAKEWILD.DAT names: no setting is\n"
-    "needed or read. The answers may come from a file: RELEVEL <ANSWERS.TXT.\n"
-    "\n"
+    "needed or read. The answers may come from a file: RELEVEL <ANSWERS.TXT.\n",
+    "",
     "Errorlevel:\n"
     "  0    the conversion reached its summary\n"
     "  1    ended before the conversion (refused answer, missing file, bad path)\n"
     "  2    a file or run-time error was reported, or a bad argument\n"
-    "  130  ended by Ctrl-C or Ctrl-Break\n"
-    "\n"
+    "  130  ended by Ctrl-C or Ctrl-Break\n",
     "Options:\n"
     "  /?, -h, --help  show this text\n"
-    "  -V, --version   show the version and the licence\n"
-    "\n"
-    "See README.TXT beside RELEVEL.EXE for more.\n";
+    "  -V, --version   show the version and the licence\n",
+    "See README.TXT beside RELEVEL.EXE for more.\n",
+};
 
 // The DOS host's objects of a run, built in the order they depend on each other.
 struct DosPlatform {
@@ -68,7 +61,7 @@ struct DosPlatform {
 extern "C" int dos_main() {
     using namespace relevel;
     if (auto status = handle_no_argument_command_line("relevel", program_arguments(0, nullptr),
-                                                      dos::help_text))
+                                                      relevel_help_text(dos::help_lines)))
         return *status;
     dos::hook_vectors();
     // On the heap: the data segment's stack is kept small.

@@ -46,6 +46,16 @@ bool set_up_standard_streams() {
 }
 
 int run_relevel_on_host_console() {
+    // Answers typed at a terminal while the screen goes to a file or a pipe would be typed
+    // blind: refused before anything is read. Answers from a file or a pipe go with any
+    // output.
+    if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) != 1) {
+        write_stderr(
+            "relevel: standard output is not a terminal (a file or a pipe), but the answers\n"
+            "would be typed at one; run relevel without > or |, or give the answers from a\n"
+            "file: relevel <answers.txt >screen.txt.\n");
+        return 1;
+    }
     const TerminalFit fit = fit_terminal(1, resize_wait);
     if (!fit.fits) {
         restore_terminal_size(1, fit);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -25,6 +27,11 @@ bool same_terminal(int a, int b) {
            sa.st_rdev == sb.st_rdev;
 }
 
+// SIGINT comes from the terminal's interrupt key: named as the key, as on Windows.
+std::string posix_signal_words(int signal) {
+    return signal == SIGINT ? "Ctrl-C" : signal_number_words(signal);
+}
+
 }  // namespace
 
 void write_run_report(const RunState& state, const HostDos& dos, bool screen_shown) {
@@ -34,7 +41,8 @@ void write_run_report(const RunState& state, const HostDos& dos, bool screen_sho
     if (screen_shown && same_terminal(STDOUT_FILENO, STDERR_FILENO))
         screen = terminal_size_of(STDERR_FILENO);
     const char* ellipsis = names_utf8(locale_codeset()) ? "\xe2\x80\xa6" : "...";
-    const PlacedReport placed = placed_report(run_report_text(state, dos), screen, ellipsis);
+    const PlacedReport placed =
+        placed_report(run_report_text(state, dos, posix_signal_words), screen, ellipsis);
     // A terminal whose output is stopped (Ctrl-S, a frozen link) would hold the end of the
     // run, one a signal has cut short too: on a terminal the line is left out when it
     // takes none of it for a second.

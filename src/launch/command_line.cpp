@@ -15,10 +15,6 @@ std::string naming(std::string_view what, std::string_view arg) {
 
 }  // namespace
 
-bool is_help_option(std::string_view arg) { return arg == "-h" || arg == "--help"; }
-
-bool is_version_option(std::string_view arg) { return arg == "-V" || arg == "--version"; }
-
 std::string version_text(std::string_view program) {
     std::string text(program);
     text += " " RELEVEL_VERSION "\n"
@@ -45,6 +41,38 @@ int usage_error(std::string_view program, std::string_view message) {
     return usage_status;
 }
 
+namespace {
+
+// The options every program takes, beside its own.
+constexpr LongOption help_option{"help", false};
+constexpr LongOption version_option{"version", false};
+
+// The long option `name` stands for: the one of that name, or else the one it is the
+// start of, when it starts one alone. nullptr when it names none; `starts` then holds the
+// names it is the start of, when there are several.
+const LongOption* long_option_named(std::string_view name, std::span<const LongOption> options,
+                                    std::string& starts) {
+    const LongOption* found = nullptr;
+    int count = 0;
+    auto look = [&](const LongOption& o) {
+        if (o.name == name) {
+            found = &o;
+            count = -1;
+        } else if (count >= 0 && o.name.starts_with(name)) {
+            if (count++ == 0) found = &o;
+            starts.append(" '--").append(o.name).append("'");
+        }
+    };
+    look(help_option);
+    look(version_option);
+    for (const LongOption& o : options) look(o);
+    if (count > 1) return nullptr;
+    starts.clear();
+    return found;
+}
+
+}  // namespace
+
 std::optional<int> read_command_line(std::string_view program,
                                      const std::vector<std::string>& args,
                                      std::span<const LongOption> options, std::string_view help,
@@ -60,32 +88,47 @@ std::optional<int> read_command_line(std::string_view program,
             options_ended = true;
             continue;
         }
-        if (is_help_option(arg)) return write_stdout(program, help);
-        if (is_version_option(arg)) return write_stdout(program, version_text(program));
-        const std::size_t equals = arg.find('=');
-        const std::string_view name = arg.starts_with("--") ? arg.substr(2, equals - 2) : "";
-        const LongOption* known = nullptr;
-        for (const LongOption& o : options)
-            if (!name.empty() && o.name == name) known = &o;
-        if (known == nullptr && (name == "help" || name == "version"))
-            return usage_error(program, "option '--" + std::string(name) + "' takes no value");
-        if (known == nullptr) {
-            const std::string_view shown = arg.starts_with("--") ? arg.substr(0, equals) : arg;
-            return usage_error(program, naming("unknown option", shown));
+        if (!arg.starts_with("--")) {
+            // Short options, alone or bundled (-hV): -h and -V, each acted on where it is
+            // met, so that the first one decides.
+            if (arg[1] == 'h') return write_stdout(program, help);
+            if (arg[1] == 'V') return write_stdout(program, version_text(program));
+            return usage_error(program, naming("unknown option", arg.substr(0, 2)));
         }
+        const std::size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(2, equals - 2);
+        const std::string_view shown = arg.substr(0, equals);
+        std::string starts;
+        const LongOption* known = name.empty() ? nullptr : long_option_named(name, options, starts);
+        if (!starts.empty())
+            return usage_error(program,
+                               naming("option", shown) + " is ambiguous; possibilities:" + starts);
+        if (known == nullptr) return usage_error(program, naming("unknown option", shown));
+        const std::string full = "option '--" + std::string(known->name) + "'";
         std::string value;
         if (equals != std::string_view::npos) {
-            if (!known->takes_value)
-                return usage_error(program, "option '--" + std::string(name) + "' takes no value");
+            if (!known->takes_value) return usage_error(program, full + " takes no value");
             value = arg.substr(equals + 1);
         } else if (known->takes_value) {
-            if (i + 1 >= args.size())
-                return usage_error(program, "option '--" + std::string(name) + "' needs a value");
+            if (i + 1 >= args.size()) return usage_error(program, full + " needs a value");
             value = args[++i];
         }
-        line.options.emplace_back(name, std::move(value));
+        if (known == &help_option) return write_stdout(program, help);
+        if (known == &version_option) return write_stdout(program, version_text(program));
+        line.options.emplace_back(known->name, std::move(value));
     }
     return std::nullopt;
+}
+
+std::optional<int64_t> decimal_number(std::string_view text, int64_t low, int64_t high) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    int64_t v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    if (v < low || v > high) return std::nullopt;
+    return v;
 }
 
 std::optional<int> handle_no_argument_command_line(std::string_view program,

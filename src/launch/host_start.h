@@ -40,7 +40,9 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 
 // Writes all of text (host_output_text) to standard output: 0, or the host's error
 // number. On Windows text goes to a console as wide characters (WriteConsoleW), so that
-// it shows as it is whatever the console's code page, and to a file or a pipe as it is.
+// it shows as it is whatever the console's code page, and to a file or a pipe as Windows
+// tools write it: in the console's code page (the OEM code page without a console), with
+// CR LF line ends. Standard error goes to a file or a pipe as it is (UTF-8).
 long write_standard_output(std::string_view text);
 // Writes all of text to standard error, as far as it can be written, the same way.
 void write_standard_error(std::string_view text);

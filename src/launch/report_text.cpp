@@ -31,7 +31,8 @@ std::string_view first_columns(std::string_view text, std::size_t columns) {
 
 // A path's forms from whole to shortest, each shorter than the one before: folders above
 // the drive folder left out from the one nearest it upwards (the first component stays),
-// then those between the drive folder and the file name as well.
+// then those between the drive folder and the file name as well; then all but the folder
+// that holds the file, and last the file name alone.
 std::vector<std::string> shortened_forms(std::string_view path, std::size_t kept,
                                          std::string_view ellipsis) {
     std::vector<std::string> forms{std::string(path)};
@@ -44,7 +45,7 @@ std::vector<std::string> shortened_forms(std::string_view path, std::size_t kept
         from = at + 1;
     }
     const std::size_t n = parts.size();
-    if (n < 3) return forms;
+    if (n < 2) return forms;
     const std::size_t drive = n > kept ? n - kept : 1;
     const std::size_t file = n - 1;
     auto joined = [&](std::size_t first, std::size_t end) {
@@ -61,11 +62,13 @@ std::vector<std::string> shortened_forms(std::string_view path, std::size_t kept
     const std::string gap = separator + std::string(ellipsis) + separator;
     for (std::size_t keep = drive - 1; keep >= 1; --keep)
         add(joined(0, keep) + gap + joined(drive, n));
-    if (file > drive + 1) {
+    if (n >= 3 && file > drive + 1) {
         const std::string head =
             drive > 1 ? std::string(parts[0]) + gap : joined(0, drive) + separator;
         add(head + std::string(parts[drive]) + gap + std::string(parts[file]));
     }
+    if (n >= 3) add(std::string(ellipsis) + separator + joined(file - 1, n));
+    add(std::string(parts[file]));
     return forms;
 }
 
@@ -111,8 +114,13 @@ std::string marked_path(std::string_view shown_path, std::size_t kept_components
 
 std::string ReportText::whole() const { return joined(pieces_of(marked_, "")); }
 
-std::string ReportText::fitted(std::size_t columns, std::string_view ellipsis) const {
-    std::vector<Piece> pieces = pieces_of(marked_, ellipsis);
+namespace {
+
+// The words of `marked` with its paths shortened, the longest one step at a time, until
+// the line fits in `columns` or every path is at its shortest.
+std::string with_paths_shortened(std::string_view marked, std::size_t columns,
+                                 std::string_view ellipsis) {
+    std::vector<Piece> pieces = pieces_of(marked, ellipsis);
     std::string line = joined(pieces);
     while (columns_of(line) > columns) {
         Piece* longest = nullptr;
@@ -126,6 +134,15 @@ std::string ReportText::fitted(std::size_t columns, std::string_view ellipsis) c
         ++longest->form;
         line = joined(pieces);
     }
+    return line;
+}
+
+}  // namespace
+
+std::string ReportText::fitted(std::size_t columns, std::string_view ellipsis) const {
+    std::string line = with_paths_shortened(marked_, columns, ellipsis);
+    if (columns_of(line) > columns && !brief_.empty())
+        line = with_paths_shortened(brief_, columns, ellipsis);
     if (columns_of(line) <= columns) return line;
     const std::size_t room = columns > columns_of(ellipsis) ? columns - columns_of(ellipsis) : 0;
     std::string cut(first_columns(line, room));

@@ -17,14 +17,15 @@ std::string counted(long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// The ECodes a sysop can meet, in words.
-std::string ecode_cause(uint16_t ecode, const HostDos& dos) {
+// The ECodes a sysop can meet, in words; brief: in fewer where they are many.
+std::string ecode_cause(uint16_t ecode, const HostDos& dos, bool brief) {
     const long host_error = dos.notes().host_error;
     switch (ecode) {
         case 0x0100 | dos_err::file_not_found: return "not found";
         case 0x0100 | dos_err::path_not_found: return "folder not found";
         case 0x0100 | dos_err::too_many_open_files: return "too many open files";
-        case 0x0100 | dos_err::access_denied: return "read-only or permission denied";
+        case 0x0100 | dos_err::access_denied:
+            return brief ? "read-only or no permission" : "read-only or permission denied";
         case 0x0100 | dos_err::sharing_violation:
         case 0x0100 | dos_err::lock_violation: return "locked by another program";
         case 0x0100 | dos_err::disk_full: return "disk full";
@@ -39,11 +40,13 @@ std::string ecode_cause(uint16_t ecode, const HostDos& dos) {
     return "DOS error " + std::to_string(ecode & 0xFF);
 }
 
-// The run-time errors the hosts raise, in words.
-const char* runtime_cause(int16_t number) {
+// The run-time errors the hosts raise, in words; brief: in fewer.
+const char* runtime_cause(int16_t number, bool brief) {
     switch (number) {
         case runtime_err::out_of_memory: return "out of memory";
-        case runtime_err::device_io: return "the terminal could not be written or read";
+        case runtime_err::device_io:
+            return brief ? "terminal not written or read"
+                         : "the terminal could not be written or read";
         default: return nullptr;
     }
 }
@@ -99,34 +102,43 @@ std::string other_names_text(unsigned long others, const char* change) {
 }
 
 // What the records written so far mean for the other names of the file.
-std::string links_note(const DosNotes& notes) {
+std::string links_note(const DosNotes& notes, bool brief) {
     if (notes.written_links < 2) return {};
-    return "; the file has " + other_names_text(notes.written_links - 1, " the change");
+    const unsigned long others = notes.written_links - 1;
+    if (brief)
+        return "; " + counted(static_cast<long>(others), "other hard link shares it",
+                              "other hard links share it");
+    return "; the file has " + other_names_text(others, " the change");
 }
 
-// A user file another program cut short while the pass went on.
-std::string cut_note(const DosNotes& notes) {
+// A user file another program cut short while the pass went on; brief: in fewer words.
+std::string cut_note(const DosNotes& notes, bool brief) {
     if (!notes.cut_short) return {};
+    if (brief) return "; another program cut the file short";
     return "; another program cut the file short during the pass, which ended at its new end";
 }
 
-// What a run that did not reach its summary had written.
-std::string modified_before(const RunState& state, const DosNotes& notes) {
+// What a run that did not reach its summary had written; brief: the counts alone.
+std::string modified_before(const RunState& state, const DosNotes& notes, bool brief) {
     if (notes.writes_landed == 0) return "; nothing changed";
     std::string text;
-    if (state.modified_count > 0) {
+    if (state.modified_count > 0 && brief) {
+        text += "; " + std::to_string(state.modified_count) + " modified";
+    } else if (state.modified_count > 0) {
         text += "; " + counted(state.modified_count, "user record", "user records") +
-                " modified before it" + links_note(notes);
+                " modified before it" + links_note(notes, false);
     }
     // A write that landed, wholly or in part, without being counted: the one that failed.
     const auto counted_writes = static_cast<unsigned long>(state.modified_count);
     if (notes.partial_write || notes.writes_landed > counted_writes) {
-        text += "; record " + std::to_string(state.record_number) +
-                " may be damaged -- compare it with your copy";
+        const std::string record = std::to_string(state.record_number);
+        text += brief ? "; check record " + record
+                      : "; record " + record + " may be damaged -- compare it with your copy";
     }
     return text;
 }
 
+// A run ended before the pass, in words; brief: in fewer, without the paths.
 // The folder a drive the current folder is not on could be is not guessed: a copy of a
 // folder at the same path on the current drive would be taken for it.
 std::string marked_unmapped_drive(const HostDos& dos, char drive) {
@@ -136,10 +148,27 @@ std::string marked_unmapped_drive(const HostDos& dos, char drive) {
            d + " to the folder your DOS emulator mounts as " + d + ":";
 }
 
-std::string ended_before_pass(const RunState& state, const HostDos& dos) {
+// A run ended before the pass, in words; brief: in fewer, without the paths.
+std::string ended_before_pass(const RunState& state, const HostDos& dos, bool brief) {
     const DosNotes& notes = dos.notes();
     const std::string name = cp437_text_to_utf8(notes.dos_name);
-    if (notes.unmapped_drive != 0) return name + ": " + marked_unmapped_drive(dos, notes.unmapped_drive);
+    if (notes.unmapped_drive != 0 && brief) {
+        const std::string d(1, notes.unmapped_drive);
+        return name + ": drive " + d + ": has no RELEVEL_DRIVE_" + d +
+               "; nothing changed -- set RELEVEL_DRIVE_" + d;
+    }
+    if (notes.unmapped_drive != 0)
+        return name + ": " + marked_unmapped_drive(dos, notes.unmapped_drive);
+    if (!notes.rivals.empty() && brief) {
+        // The file's own name: the DOS name's folders are what the rivals differ in.
+        const std::vector<std::string>& parts = parse_dos_name(notes.dos_name).components;
+        const std::string file = parts.empty() ? name : cp437_text_to_utf8(parts.back());
+        const std::string text = file + " matches " + std::to_string(notes.rivals.size()) +
+                                 " files; nothing changed -- ";
+        const char drive = notes.rivals_drive;
+        if (drive == 0) return text + "move all but one away";
+        return text + (dos.names().drive_root(drive) ? "check" : "set") + " RELEVEL_DRIVE_" + drive;
+    }
     if (!notes.rivals.empty()) {
         std::string text = name + " could be any of";
         for (std::size_t i = 0; i < notes.rivals.size(); ++i)
@@ -157,37 +186,60 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos) {
                " to the folder of drive " + drive + ": to say which";
     }
     if (bad_path_information(state.bbs_config)) {
-        return "MAKEWILD.DAT holds no usable folder for the user file (bad path information); "
-               "nothing changed";
+        return brief ? "MAKEWILD.DAT names no usable user-file folder; nothing changed"
+                     : "MAKEWILD.DAT holds no usable folder for the user file (bad path "
+                       "information); nothing changed";
+    }
+    if (!notes.name_found && brief) {
+        const DosName parsed = parse_dos_name(notes.dos_name);
+        if (!dos.names().root_is_guessed(parsed)) return name + " not found; nothing changed";
+        const char drive = parsed.drive != 0 ? parsed.drive : dos.names().current_drive();
+        return name + " not found; nothing changed -- see RELEVEL_DRIVE_" +
+               (drive != 0 ? drive : 'C');
     }
     if (!notes.name_found)
         return name + ": not found" + marked_not_found_where(dos, notes.dos_name) +
                "; nothing changed";
+    if (notes.other_names > 0 && brief) {
+        return named_file(dos, notes.host_path) + ": " +
+               counted(static_cast<long>(notes.other_names), "more hard link", "more hard links") +
+               "; nothing changed -- copy with cp";
+    }
     if (notes.other_names > 0) {
         return named_file(dos, notes.host_path) + ": the file has " +
                other_names_text(notes.other_names, " every change made to it") +
                "; nothing changed -- make the copy with cp";
     }
     if (!notes.written_path.empty() && !user_file_refusal(state).empty()) {
+        if (brief) return user_file_refusal(state) + "; nothing changed";
         return named_file(dos, notes.written_path) + ": " + user_file_refusal(state) +
                "; nothing changed";
     }
+    // The driver's own message, which says what was done.
+    if (brief) return cp437_text_to_utf8(state.screen.message_line);
     return "nothing changed: " + cp437_text_to_utf8(state.screen.message_line);
 }
 
-std::string marked_ecode_failure(const RunState& state, const HostDos& dos) {
+std::string marked_ecode_failure(const RunState& state, const HostDos& dos, bool brief) {
     const DosNotes& notes = dos.notes();
     const std::string subject = !notes.host_path.empty() ? named_file(dos, notes.host_path)
                                                          : cp437_text_to_utf8(notes.dos_name);
-    return subject + ": " + ecode_cause(state.ecode, dos) + " (ECode " +
+    return subject + ": " + ecode_cause(state.ecode, dos, brief) + " (ECode " +
            std::to_string(state.ecode) + ")";
 }
 
-std::string marked_report(const RunState& state, const HostDos& dos, SignalWords ended_by) {
+// The line, marked; brief: the same verdict and advice in fewer words, for a row too
+// narrow for the line even with its paths at their shortest.
+std::string marked_report(const RunState& state, const HostDos& dos, SignalWords ended_by,
+                          bool brief) {
     const DosNotes& notes = dos.notes();
     const std::string user_file = named_file(dos, notes.written_path);
     std::string line = "relevel: ";
     if (state.exit_status == exit_status::converted) {
+        if (notes.replaced && state.modified_count > 0 && brief) {
+            return line + user_file + ": " + std::to_string(state.modified_count) +
+                   " modified in a file since replaced; the file there has none of them";
+        }
         if (notes.replaced && state.modified_count > 0) {
             return line + user_file + ": " +
                    counted(state.modified_count, "user record", "user records") +
@@ -196,26 +248,31 @@ std::string marked_report(const RunState& state, const HostDos& dos, SignalWords
         }
         if (state.modified_count == 0)
             return line + user_file + ": no user records matched " +
-                   cp437_text_to_utf8(state.old_level) + "; nothing changed" + cut_note(notes);
+                   cp437_text_to_utf8(state.old_level) + "; nothing changed" + cut_note(notes, brief);
         return line + user_file + ": " +
                counted(state.modified_count, "user record", "user records") + " modified" +
-               links_note(notes) + cut_note(notes);
+               links_note(notes, brief) + cut_note(notes, brief);
     }
     if (state.exit_status == exit_status::ended_before_pass)
-        return line + ended_before_pass(state, dos);
+        return line + ended_before_pass(state, dos, brief);
     if (state.exit_status >= exit_status::signal_base) {
         line += "ended by " + ended_by(state.exit_status - exit_status::signal_base);
-        if (state.modified_count > 0) line += " at " + user_file;
-        line += modified_before(state, notes);
-        if (state.modified_count > 0) line += "; run relevel again with the same answers";
+        if (state.modified_count > 0 && !brief) line += " at " + user_file;
+        line += modified_before(state, notes, brief);
+        if (state.modified_count > 0)
+            line += brief ? "; run again with the same answers"
+                          : "; run relevel again with the same answers";
         return line;
     }
     if (state.ecode > 0)
-        return line + marked_ecode_failure(state, dos) + modified_before(state, notes);
+        return line + marked_ecode_failure(state, dos, brief) +
+               modified_before(state, notes, brief);
     line += "run-time error " + std::to_string(state.error_number);
-    if (!state.error_context.empty()) line += " (" + cp437_text_to_utf8(state.error_context) + ")";
-    if (const char* cause = runtime_cause(state.error_number)) line += std::string(": ") + cause;
-    return line + modified_before(state, notes);
+    if (!state.error_context.empty() && !brief)
+        line += " (" + cp437_text_to_utf8(state.error_context) + ")";
+    if (const char* cause = runtime_cause(state.error_number, brief))
+        line += std::string(": ") + cause;
+    return line + modified_before(state, notes, brief);
 }
 
 }  // namespace
@@ -229,13 +286,14 @@ std::string unmapped_drive_text(const HostDos& dos, char drive) {
 }
 
 std::string ecode_failure_text(const RunState& state, const HostDos& dos) {
-    return ReportText(marked_ecode_failure(state, dos)).whole();
+    return ReportText(marked_ecode_failure(state, dos, false)).whole();
 }
 
 std::string signal_number_words(int signal) { return "signal " + std::to_string(signal); }
 
 ReportText run_report_text(const RunState& state, const HostDos& dos, SignalWords ended_by) {
-    return ReportText(marked_report(state, dos, ended_by));
+    return ReportText(marked_report(state, dos, ended_by, false),
+                      marked_report(state, dos, ended_by, true));
 }
 
 std::string run_report_line(const RunState& state, const HostDos& dos, SignalWords ended_by) {

@@ -34,7 +34,7 @@ using SignalWords = std::string (*)(int signal);
 std::string signal_number_words(int signal);
 
 // The line for the run that ended in state over dos, its host paths marked so that it can
-// be shortened to fit a row.
+// be shortened to fit a row, with its brief wording for a row too narrow even then.
 ReportText run_report_text(const RunState& state, const HostDos& dos,
                            SignalWords ended_by = signal_number_words);
 // The same line whole, without its line end.

@@ -61,9 +61,11 @@ LineEditor::Result LineEditor::take_piped(const Key& key) {
         dropping_ = true;
         return Result::ended;
     }
-    // A pipe holds bytes, not keys: an escape sequence in it is no key that types nothing
-    // but part of the answer sent, which cannot be taken without it.
-    if (key.kind == Key::Kind::other) return type(Key{Key::Kind::unmapped});
+    // A pipe holds bytes, not keys: a control byte in it (a Backspace, a tab, an escape
+    // sequence) edits nothing but is part of the answer sent, which cannot be taken.
+    const bool control = key.kind == Key::Kind::other || key.kind == Key::Kind::backspace ||
+                         (key.kind == Key::Kind::character && (key.ch < 0x20 || key.ch == 0x7F));
+    if (control) return type(Key{Key::Kind::unmapped});
     const Result result = type(key);
     if (result != Result::refused || key.kind != Key::Kind::character) return result;
     // Past the field end: taken without echo.

@@ -47,8 +47,9 @@ public:
     Result type(const Key& key);
     // Applies a key of a line read from a pipe or a file: as type(), except that a
     // character past the end of the field is still taken, without echo, so the answer is
-    // what was sent and never a cut of it, and that a key that types nothing (an escape
-    // sequence in the line) spoils the line as a character CP437 lacks does. A line that
+    // what was sent and never a cut of it, and that a control byte (Backspace, a tab, any
+    // other C0 byte or DEL, an escape sequence) edits nothing but spoils the line as a
+    // character CP437 lacks does: a piped line is taken whole or not at all. A line that
     // goes on past longest_piped_line ends at the first character too many, as too long
     // (LineFault::too_long); the rest of it, up to its Enter, is dropped before the next
     // line begins.

@@ -41,9 +41,9 @@ int run_relevel_on_host_console() {
     DWORD mode = 0;
     if (!GetConsoleMode(output, &mode)) {
         write_standard_error(
-            "relevel: standard output is not a console window (a file, a pipe, or a terminal "
-            "without a Windows console); run relevel in Command Prompt, PowerShell or Windows "
-            "Terminal, without > or |.\n");
+            "relevel: standard output is not a console window (a file, a pipe, or a\n"
+            "terminal without a Windows console); run relevel in Command Prompt, PowerShell\n"
+            "or Windows Terminal, without > or |.\n");
         return 1;
     }
     const bool keep_window = alone_on_console();
@@ -52,7 +52,10 @@ int run_relevel_on_host_console() {
     if (console_too_small(output, rows, columns)) {
         WinSignals signals;
         write_standard_error("relevel: the console window is " + std::to_string(columns) + "x" +
-                             std::to_string(rows) + "; it needs at least 80x25.\n");
+                             std::to_string(rows) +
+                             "; it needs at least 80x25.\n"
+                             "Make the window larger (drag its edge, or set its size under\n"
+                             "Properties, Layout), then start relevel again.\n");
         if (keep_window) press_any_key_to_close(input, output, signals.wake_event(), false);
         return 1;
     }

@@ -134,10 +134,10 @@ inline ToolResult run_tool(const fs::path& program, const std::vector<std::strin
 }
 
 // Runs one of the programs as run_tool does: the Linux build's binary, or under Wine the
-// Windows build's program of the same name (NAME.exe) through wine. A Windows program
-// that fails having printed nothing did not get as far as its main (Wine now and then
-// ends one within milliseconds on a loaded machine): it is named on standard error and
-// run once more.
+// Windows build's program of the same name (NAME.exe) through wine, its standard output
+// with LF line ends. A Windows program that fails having printed nothing did not get as
+// far as its main (Wine now and then ends one within milliseconds on a loaded machine):
+// it is named on standard error and run once more.
 inline ToolResult run_program(const fs::path& binary, const std::vector<std::string>& args,
                               const fs::path& cwd = {}, const fs::path& stdout_to = {},
                               std::vector<std::string> env = {}) {
@@ -150,13 +150,18 @@ inline ToolResult run_program(const fs::path& binary, const std::vector<std::str
     const bool silent = r.out.empty() && r.err.empty() &&
                         (stdout_to.empty() || !fs::is_regular_file(stdout_to) ||
                          fs::file_size(stdout_to) == 0);
-    if (r.status == 0 || r.status == 128 + SIGKILL || !silent) return r;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start)
-                        .count();
-    std::fprintf(stderr, "e2e: %s ended with status %d in %lld ms and printed nothing; run once more\n",
-                 wine_args[0].c_str(), r.status, static_cast<long long>(ms));
-    return run_tool(wine_program, wine_args, cwd, stdout_to, std::move(env));
+    if (r.status != 0 && r.status != 128 + SIGKILL && silent) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+        std::fprintf(stderr,
+                     "e2e: %s ended with status %d in %lld ms and printed nothing; run once more\n",
+                     wine_args[0].c_str(), r.status, static_cast<long long>(ms));
+        r = run_tool(wine_program, wine_args, cwd, stdout_to, std::move(env));
+    }
+    // Standard output to a file has Windows' line ends (held by their own test).
+    std::erase(r.out, '\r');
+    return r;
 }
 
 // A locale whose character set is ISO-8859-1, made once for the whole test program with

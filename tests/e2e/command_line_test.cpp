@@ -65,6 +65,13 @@ const std::vector<Case> cases = {
     {"ShortVersion", {"-V"}, 0, version_start, "", false},
     {"UnknownOption", {"--bogus"}, 2, "", "{}: unknown option '--bogus'\n" + try_help, false},
     {"UnknownShortOption", {"-x"}, 2, "", "{}: unknown option '-x'\n" + try_help, false},
+    // As getopt_long takes them: a start of a long name, short options bundled.
+    {"AbbreviatedHelp", {"--he"}, 0, "usage: {} ", "", false},
+    {"AbbreviatedVersion", {"--vers"}, 0, version_start, "", false},
+    {"BundledHelpFirst", {"-hV"}, 0, "usage: {} ", "", false},
+    {"BundledVersionFirst", {"-Vh"}, 0, version_start, "", false},
+    {"BundledUnknownFirst", {"-xh"}, 2, "", "{}: unknown option '-x'\n" + try_help, false},
+    {"AbbreviatedHelpWithAValue", {"--he=yes"}, 2, "", "{}: option '--help' takes no value\n" + try_help, false},
     {"HelpToAFullDisk", {"--help"}, 2, "", full_error, true},
     {"VersionToAFullDisk", {"-V"}, 2, "", full_error, true},
 };
@@ -145,6 +152,18 @@ TEST(CommandLine, ProgramsWithoutArgumentsNameTheFirstOneTheyGet) {
     ToolResult r = run_program(sample_bbs_binary, {});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, with_name("{}: no DIR given\n" + try_help, "sample-bbs"));
+}
+
+// Windows' and DOS's own spelling of the help option is taken on Windows.
+TEST(CommandLine, SlashQuestionMarkIsHelpOnWindows) {
+    if (!under_wine()) GTEST_SKIP() << "Windows conventions: run under Wine by the Windows stage";
+    for (const Program& p : programs) {
+        TempDir dir;
+        ToolResult r = run_program(p.binary, {"/?"}, dir.path());
+        EXPECT_EQ(r.status, 0) << p.name << ": " << r.err;
+        EXPECT_THAT(r.out, StartsWith("usage: " + p.name + " ")) << p.name;
+        EXPECT_TRUE(fs::is_empty(dir.path())) << p.name;
+    }
 }
 
 // What relevel's help says of a small terminal or window is what the host does with it.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -660,7 +661,7 @@ TEST_P(RelevelFinalScreen, KeepsItsFrameBesideTheLineAfterTheRun) {
         EXPECT_EQ(shown, whole) << t->dump();
     } else {
         EXPECT_LE(columns_of(shown), width) << t->dump();
-        EXPECT_THAT(shown, HasSubstr("\u2026"));
+        EXPECT_FALSE(shown.ends_with("\u2026")) << "nothing of the words is cut\n" << t->dump();
         for (std::string kept : c.kept) {
             if (const std::size_t at = kept.find("{}"); at != std::string::npos)
                 kept.replace(at, 2, std::to_string(matched));
@@ -717,7 +718,9 @@ INSTANTIATE_TEST_SUITE_P(
                                " or a folder above it (RELEVEL_DRIVE_C names the folder of drive "
                                "C:); nothing changed";
                     },
-                    {"relevel: C:\\WC30\\ALLUSERS.DAT: not found under " + host_part("/")}},
+                    // Too long with its folder at its shortest: its brief words.
+                    {"relevel: C:\\WC30\\ALLUSERS.DAT not found; nothing changed -- see "
+                     "RELEVEL_DRIVE_C"}},
             EndCase{"ECode",
                     [](const fs::path& bbs) {
                         fs::permissions(bbs / "ALLUSERS.DAT", fs::perms::owner_read |
@@ -731,17 +734,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return "relevel: " + shown_path(bbs / "ALLUSERS.DAT") +
                                ": read-only or permission denied (ECode 261); nothing changed";
                     },
-                    {drive_folder,
-                     host_part("/ALLUSERS.DAT") + ": read-only or permission denied (ECode 261)"},
+                    {host_part("ALLUSERS.DAT: read-only or "), " (ECode 261); nothing changed"},
                     true},
             // Row 24 held the DOS version line: none of it is left beside the line.
             EndCase{"CtrlC", nullptr, {answer(old_asked, "\x03")}, {10, old_prompt}, 130,
                     [](const fs::path&, int) {
-                        return std::string("relevel: ended by ") +
-                               (under_wine() ? "Ctrl-C" : "signal 2") + "; nothing changed";
+                        return std::string("relevel: ended by Ctrl-C; nothing changed");
                     },
                     {}},
-            // Two host paths in one line, each shortened in its middle.
+            // Two host paths in one line: too long with both at their shortest.
             EndCase{"TwoUserFiles",
                     [](const fs::path& bbs) {
                         fs::create_directories(bbs / "WC30");
@@ -758,9 +759,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "; nothing changed -- set RELEVEL_DRIVE_C to the folder of drive "
                                "C: to say which";
                     },
-                    // (Under Wine the file in the drive folder comes second, its name cut.)
-                    {"relevel: C:\\WC30\\ALLUSERS.DAT could be any of " + host_part("/"),
-                     host_part("/C"), host_part("/WC30/")}}),
+                    {"relevel: ALLUSERS.DAT matches 2 files; nothing changed -- set "
+                     "RELEVEL_DRIVE_C"}}),
         ::testing::Values(TerminalRows{25, 80}, TerminalRows{30, 120})),
     [](const auto& info) {
         const TerminalRows size = std::get<1>(info.param);
@@ -888,6 +888,25 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{"WithARecordLock", "--lock"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Answers typed at a terminal with the screen going to a file would be typed blind: the
+// POSIX build refuses before anything is read, as the Windows build does.
+TEST_F(RelevelTerminal, TypedAnswersWithTheScreenInAFileAreRefusedBeforeAnythingIsRead) {
+    if (under_wine()) GTEST_SKIP() << "the Windows build's own refusal: RelevelWindows";
+    fs::path bbs = make_sample({"--users", "5"});
+    auto before = snapshot(tmp.path());
+    RunOptions o;
+    o.stdout_path = logs.path() / "stdout";
+    auto t = start(bbs, o);
+    auto status = t->wait_exit();
+    ASSERT_TRUE(status.has_value()) << t->dump();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(read_text(logs.path() / "stdout"), "");
+    EXPECT_THAT(stderr_text(), ::testing::StartsWith("relevel: standard output is not a terminal"));
+    std::istringstream lines(stderr_text());
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
 // What relevel.exe does with the console it is started on, under Wine. The Linux build
 // draws on any output and ends when the run ends.
 class RelevelWindows : public RelevelTerminal {
@@ -918,6 +937,25 @@ TEST_F(RelevelWindows, OutputThatIsNotAConsoleIsRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(piped.status, 1);
     EXPECT_EQ(piped.out, "");
     EXPECT_THAT(piped.err, ::testing::StartsWith(refusal));
+    std::istringstream lines(piped.err);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
+// A window smaller than 80x25 is refused before anything is read, with how to make it
+// larger, in lines of at most 79 columns.
+TEST_F(RelevelWindows, ASmallWindowIsRefusedWithHowToMakeItLarger) {
+    fs::path bbs = make_sample({"--users", "5"});
+    auto before = snapshot(tmp.path());
+    RunOptions o;
+    o.rows = 24;
+    auto t = start(bbs, o);
+    expect_exit(*t, 1);
+    EXPECT_THAT(stderr_text(),
+                ::testing::StartsWith("relevel: the console window is 80x24; it needs at least "
+                                      "80x25.\nMake the window larger"));
+    std::istringstream lines(stderr_text());
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
     EXPECT_EQ(snapshot(tmp.path()), before);
 }
 
@@ -1092,9 +1130,8 @@ TEST_P(RelevelInterrupt, CtrlCRestoresTheTerminalAndWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(play(*t, GetParam().steps));
     expect_exit(*t, 130);
     EXPECT_EQ(snapshot(tmp.path()), before);
-    // Windows names the event; POSIX the signal.
-    EXPECT_EQ(stderr_text(), std::string("relevel: ended by ") +
-                                 (under_wine() ? "Ctrl-C" : "signal 2") + "; nothing changed\n");
+    // Every host names the key.
+    EXPECT_EQ(stderr_text(), "relevel: ended by Ctrl-C; nothing changed\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1345,7 +1382,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Answers piped in that are not the answers sent: a line longer than the longest taken
 // (never cut into the shorter name DONOR, which the users carry), a character the locale
 // cannot take (never left out, leaving DNOR, which other users carry), an escape sequence
-// (never left out, leaving DONOR). Each is refused,
+// (never left out, leaving DONOR), a control byte (never taken as an edit). Each is refused,
 // the next line is then the old level, and nothing is written.
 struct PipedCase {
     const char* name;
@@ -1390,7 +1427,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"LANG", "C"}, {"LC_ALL", "C"}}, still_valid},
         PipedCase{"ACharacterCp437Lacks", "D\xe2\x82\xacNOR\nPATRON\n", {}, still_valid},
         // Bytes a terminal would send as a key that types nothing (Alt-Shift-X).
-        PipedCase{"AnEscapeSequence", "DO\x1bXNOR\nPATRON\n", {}, still_valid}),
+        PipedCase{"AnEscapeSequence", "DO\x1bXNOR\nPATRON\n", {}, still_valid},
+        // Control bytes edit nothing in a piped line: never DONOR out of DONORX and a
+        // Backspace, nor out of DONORR and a DEL.
+        PipedCase{"ABackspace", "DONORX\b\nPATRON\n", {}, still_valid},
+        PipedCase{"ADelete", "DONORR\x7f\nPATRON\n", {}, still_valid},
+        PipedCase{"ATab", "DO\tNOR\nPATRON\n", {}, still_valid}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // In a Latin-1 locale everything relevel writes is Latin-1: the screen (the BBS name, the

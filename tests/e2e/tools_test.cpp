@@ -175,12 +175,39 @@ TEST_F(SampleBbs, RefusesBadOptions) {
          {std::vector<std::string>{"--record-length", "134"}, {"--old", "donor"},
           {"--new", "TWO WORDS"}, {"--old", "PATRON", "--new", "PATRON"}, {"--users"},
           {"--frobnicate"}, {"--user-dir", "C:\\WC30"}, {"--user-dir", "C:\\WC.3.0\\"},
-          {"--users=many"}, {"--lower-case=yes"},
-          {"--old="}}) {
+          {"--users=many"}, {"--lower-case=yes"}, {"--old="}, {"--users", " 5"},
+          {"--users", "5 "}, {"--users", "+5"}, {"--user", "5"},
+          {"--bbs-name", "CAF\u00c9 \u20ac"}, {"--bbs-name", "BAD\x01NAME"}}) {
         ToolResult r = make(tmp.path() / "x", args);
         EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_FALSE(fs::exists(tmp.path() / "x")) << args[0];
     }
+}
+
+// A switch where an option was meant (/h, /?) is not taken for a folder at the root.
+TEST_F(SampleBbs, RefusesAFolderThatLooksLikeASwitch) {
+    for (const char* arg : {"/h", "/x"}) {
+        ToolResult r = run_program(sample_bbs_binary, {arg}, tmp.path());
+        EXPECT_EQ(r.status, 2) << arg;
+        EXPECT_THAT(r.err, HasSubstr(std::string("'") + arg + "' looks like an option")) << arg;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(arg)) << arg;
+    }
+}
+
+// The BBS name in code page 437, as the BBS stores it; and one line saying what was
+// written where.
+TEST_F(SampleBbs, StoresTheBbsNameInCodePage437AndSaysWhatItWrote) {
+    const fs::path dir = tmp.path() / "C" / "WC30";
+    ToolResult r = make(dir, {"--users", "7", "--bbs-name", "M\u00d6NCHEN B\u00c5RD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes makewild = fakes::read_file(dir / "MAKEWILD.DAT");
+    const char* name = reinterpret_cast<const char*>(&makewild[makewild_layout::bbs_name_offset]);
+    EXPECT_EQ(std::string(name, 13), "\x0cM\x99NCHEN B\x8fRD");
+    // The folder as it was given.
+    const std::string file = (dir / "ALLUSERS.DAT").string();
+    EXPECT_EQ(r.out, "sample-bbs: wrote a sample BBS in " + dir.string() + " (7 users in " +
+                         (under_wine() ? dir.string() + "\\ALLUSERS.DAT" : file) + ")\n");
 }
 
 // As getopt_long takes them: `--name=value` as `--name value`, options after DIR, and `--`
@@ -273,7 +300,27 @@ TEST_F(Wclevels, LevelsWithControlBytesArePrintedAsGlyphs) {
     ToolResult r = census();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-    EXPECT_THAT(r.out, HasSubstr("A←[2J"));
+    // A file on Windows is in the console's code page, which has no such glyph.
+    EXPECT_THAT(r.out, HasSubstr(under_wine() ? "A?[2J" : "A←[2J"));
+}
+
+// On Windows, the census sent to a file or a pipe is written as Windows tools write it:
+// in the console's code page (the OEM code page when there is none), with CR LF.
+TEST_F(Wclevels, ToAFileOnWindowsTheCensusIsInTheCodePageWithCrLf) {
+    if (!under_wine()) GTEST_SKIP() << "Windows files: run under Wine by the Windows stage";
+    fakes::BbsSpec spec;
+    spec.makewild.bbs_name = "M\x99NCHEN BBS";  // CP437, as the BBS stores it
+    spec.seclevel.levels = {{"NEWUSER", {}}};
+    write(spec);
+    std::vector<std::string> env;
+    for (const auto& [name, value] : wine_environment()) env.push_back(name + "=" + value);
+    const ToolResult r =
+        run_tool(wine_program, {(wine_build() / "wclevels.exe").string()}, bbs(), {}, env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("BBS name:   M\x99NCHEN BBS\r\n"));
+    EXPECT_EQ(r.out.find("\xc3"), std::string::npos) << "no UTF-8";
+    for (std::size_t at = r.out.find('\n'); at != std::string::npos; at = r.out.find('\n', at + 1))
+        EXPECT_EQ(r.out[at - 1], '\r');
 }
 
 // Paths too: a host folder named with a title change, and a MAKEWILD.DAT directory that

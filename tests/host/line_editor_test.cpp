@@ -115,6 +115,13 @@ TEST(LineEditor, WhatEachKeyDoesToTheLineAndItsEcho) {
          "ab ", {F::unreadable, F::none, F::none}},
         {"piped: so is a key that types nothing", 20, "do^nor\nc\n", true, {"donor", "c", ""},
          1, "donor ", {F::unreadable, F::none, F::none}},
+        // A line is taken whole: a control byte in it edits nothing.
+        {"piped: a backspace spoils the line", 20, "donorx\x7f\nc\n", true,
+         {"donorx", "c", ""}, 1, "donorx ", {F::unreadable, F::none, F::none}},
+        {"piped: so does a tab", 20, "do\tnor\nc\n", true, {"donor", "c", ""}, 1, "donor ",
+         {F::unreadable, F::none, F::none}},
+        {"piped: and any other control byte", 20, std::string("a\x01\0b\x1f\nc\n", 8), true,
+         {"ab", "c", ""}, 3, "ab ", {F::unreadable, F::none, F::none}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

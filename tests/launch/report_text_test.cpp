@@ -4,21 +4,18 @@
 
 #include <string>
 
+#include "fakes/text_columns.h"
+
 namespace relevel {
 namespace {
 
 const std::string ellipsis = "\xe2\x80\xa6";  // …
 
-std::size_t columns_of(const std::string& text) {
-    std::size_t n = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
+using fakes::columns_of;
 
-// A host path shortened to fit a row keeps its drive folder and its file name, and leaves
-// out whole folders in its middle: first those above the drive folder, from the one
-// nearest it, then those between it and the file name.
+// A host path shortened to fit a row leaves out whole folders: first those above the
+// drive folder, from the one nearest it, then those between it and the file name, then
+// all but the folder that holds the file, then all but the file name.
 TEST(ReportText, APathTooLongForTheRowIsShortenedInTheMiddle) {
     const std::string path = "/home/sysop/dos/c/WC30/DATA/ALLUSERS.DAT";
     // C:\WC30\DATA\ALLUSERS.DAT: three components below the drive folder c.
@@ -33,13 +30,18 @@ TEST(ReportText, APathTooLongForTheRowIsShortenedInTheMiddle) {
                           Case{74, "/home/sysop/" + ellipsis + "/c/WC30/DATA/ALLUSERS.DAT"},
                           Case{70, "/home/" + ellipsis + "/c/WC30/DATA/ALLUSERS.DAT"},
                           Case{66, "/" + ellipsis + "/c/WC30/DATA/ALLUSERS.DAT"},
-                          Case{60, "/" + ellipsis + "/c/" + ellipsis + "/ALLUSERS.DAT"}}) {
+                          Case{60, "/" + ellipsis + "/c/" + ellipsis + "/ALLUSERS.DAT"},
+                          Case{53, "ALLUSERS.DAT"}}) {
         SCOPED_TRACE(c.columns);
         const std::string line = text.fitted(c.columns, ellipsis);
         EXPECT_EQ(line, "relevel: " + c.shown + tail);
         EXPECT_LE(columns_of(line), c.columns);
     }
     EXPECT_EQ(text.whole(), "relevel: " + path + tail);
+    // The folder that holds the file, when that is shorter than the drive folder's form.
+    const ReportText deep("relevel: " + marked_path("/srv/dos/drive_c/WC30/DATA/ALLUSERS.DAT", 4) +
+                          tail);
+    EXPECT_EQ(deep.fitted(54, ellipsis), "relevel: " + ellipsis + "/DATA/ALLUSERS.DAT" + tail);
 }
 
 TEST(ReportText, TheLongestPathIsShortenedFirstWindowsPathsToo) {
@@ -51,19 +53,22 @@ TEST(ReportText, TheLongestPathIsShortenedFirstWindowsPathsToo) {
               "ALLUSERS.DAT could be any of " + near + ", Z:\\srv\\...\\WC30\\WC30\\ALLUSERS.DAT");
 }
 
-// Words that do not fit even with every path at its shortest are cut at the end; a
-// column is a character, whatever its UTF-8 length.
-TEST(ReportText, WhatStillDoesNotFitIsCutAtTheEnd) {
-    const ReportText text("relevel: " + marked_path("/z\xc3\xbcrich/c/WC30/ALLUSERS.DAT", 3) +
-                          ": ended by signal 2; 12 user records modified before it; run relevel "
-                          "again with the same answers");
-    const std::string line = text.fitted(79, ellipsis);
-    EXPECT_EQ(columns_of(line), 79u) << line;
-    EXPECT_EQ(line.substr(0, 9), "relevel: ");
-    EXPECT_EQ(line.substr(line.size() - ellipsis.size()), ellipsis);
-    EXPECT_NE(line.find("/" + ellipsis + "/c/" + ellipsis + "/ALLUSERS.DAT: ended by signal 2"),
-              std::string::npos)
-        << line;
+// Words that do not fit even with every path at its shortest are given in their brief
+// form; only what still does not fit is cut at the end. A column is a character,
+// whatever its UTF-8 length.
+TEST(ReportText, TheBriefWordsComeBeforeAnyCut) {
+    const std::string path = "/z\xc3\xbcrich/c/WC30/ALLUSERS.DAT";
+    const std::string words = ": ended by Ctrl-C; 12 user records modified before it";
+    const std::string advice = "; run relevel again with the same answers";
+    const ReportText text("relevel: " + marked_path(path, 3) + words + advice,
+                          "relevel: ended by Ctrl-C; 12 modified; run again with the same answers");
+    EXPECT_EQ(text.fitted(130, ellipsis), "relevel: " + path + words + advice);
+    EXPECT_EQ(text.fitted(115, ellipsis), "relevel: ALLUSERS.DAT" + words + advice);
+    for (std::size_t columns : {114, 79, 70}) {
+        EXPECT_EQ(text.fitted(columns, ellipsis),
+                  "relevel: ended by Ctrl-C; 12 modified; run again with the same answers");
+    }
+    EXPECT_EQ(text.fitted(40, ellipsis), "relevel: ended by Ctrl-C; 12 modified;" + ellipsis);
     EXPECT_EQ(ReportText("plain words").fitted(5, "..."), "pl...");
 }
 

@@ -47,7 +47,8 @@ constexpr std::string_view usage_text =
     "  --old NAME          level renamed away, still carried by users\n"
     "                      (default DONOR)\n"
     "  --new NAME          level it was renamed to (default PATRON)\n"
-    "  --bbs-name TEXT     BBS name, up to 30 bytes (default THE SAMPLE BOARD)\n"
+    "  --bbs-name TEXT     BBS name, up to 30 characters of code page 437\n"
+    "                      (default THE SAMPLE BOARD)\n"
     "  --user-dir DOSDIR   user-file directory written to MAKEWILD.DAT\n"
     "                      (default C:\\WC30\\)\n"
     "  --lower-case        write the file names in lower case, as copied from DOS\n"
@@ -82,16 +83,13 @@ std::string shown(const fs::path& path) { return host_text_to_utf8(utf8_of(path)
     std::exit(relevel::usage_error("sample-bbs", message));
 }
 
-// A decimal number from low to high, parsed as 64 bits on every platform (long is 32 bits
-// on Windows).
-int64_t parse_number(std::string_view option, const char* text, int64_t low, int64_t high) {
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < low || v > high)
+// A decimal number from low to high, digits alone.
+int64_t parse_number(std::string_view option, std::string_view text, int64_t low, int64_t high) {
+    const std::optional<int64_t> v = decimal_number(text, low, high);
+    if (!v)
         usage_error(std::string(option) + " needs a number from " + std::to_string(low) +
                     " to " + std::to_string(high));
-    return v;
+    return *v;
 }
 
 bool valid_level_name(std::string_view name) {
@@ -99,6 +97,25 @@ bool valid_level_name(std::string_view name) {
     for (char c : name)
         if (c == ' ' || (c >= 'a' && c <= 'z')) return false;
     return true;
+}
+
+// The BBS name as the BBS stores it, in code page 437; a character that code page lacks
+// (or text that is no UTF-8) is refused.
+std::string cp437_name(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const int n = utf8_sequence_length(static_cast<uint8_t>(utf8[i]));
+        const std::optional<uint8_t> byte =
+            n == 0 ? std::nullopt : utf8_to_cp437(utf8.substr(i, static_cast<std::size_t>(n)));
+        if (!byte) {
+            const std::size_t shown_bytes = n == 0 ? 1 : static_cast<std::size_t>(n);
+            usage_error("--bbs-name: '" + host_text_to_utf8(utf8.substr(i, shown_bytes)) +
+                        "' is not in code page 437, the BBS's character set");
+        }
+        out += static_cast<char>(*byte);
+        i += static_cast<std::size_t>(n);
+    }
+    return out;
 }
 
 constexpr LongOption long_options[] = {
@@ -113,7 +130,7 @@ Options parse_options(const std::vector<std::string>& args) {
     Options o;
     for (const auto& [name, text] : line.options) {
         const std::string option = "--" + name;
-        const char* value = text.c_str();
+        const std::string_view value = text;
         if (name == "users") {
             o.users = static_cast<int>(parse_number(option, value, 0, 1000000));
         } else if (name == "record-length") {
@@ -126,9 +143,9 @@ Options parse_options(const std::vector<std::string>& args) {
         } else if (name == "new") {
             o.new_level = text;
         } else if (name == "bbs-name") {
-            o.bbs_name = text;
+            o.bbs_name = cp437_name(text);
             if (o.bbs_name.size() > makewild_layout::bbs_name_width)
-                usage_error("--bbs-name takes at most 30 bytes");
+                usage_error("--bbs-name takes at most 30 characters");
         } else if (name == "user-dir") {
             o.user_dir = text;
             if (o.user_dir.empty() || o.user_dir.size() > makewild_layout::user_dir_width)
@@ -139,6 +156,13 @@ Options parse_options(const std::vector<std::string>& args) {
     }
     if (line.operands.empty()) usage_error("no DIR given");
     if (line.operands.size() > 1) usage_error("only one DIR");
+    // A switch of Windows or DOS (/h, /?) where an option was meant is not a folder at the
+    // root; the folder itself can be named with a separator after it (/h/).
+    const std::string& dir = line.operands.front();
+    if (dir.size() == 2 && dir[0] == '/' && dir[1] != '/' && dir[1] != '\\')
+        usage_error("'" + host_text_to_utf8(dir) + "' looks like an option, not a DIR; a folder " +
+                    "at the root is named with a separator after it (" + host_text_to_utf8(dir) +
+                    "/)");
     if (!valid_level_name(o.old_level) || !valid_level_name(o.new_level))
         usage_error("level names are 1 to 10 capitals without spaces");
     if (o.old_level == o.new_level) usage_error("--old and --new must differ");
@@ -356,8 +380,11 @@ int run(const std::vector<std::string>& args) {
     std::vector<std::string> levels = defined_levels(o);
     write_file(o.dir / file_name("MAKEWILD.DAT"), makewild_file(o));
     write_file(o.dir / file_name("SECLEVEL.DAT"), seclevel_file(levels, pick));
-    write_allusers(users_dir / file_name("ALLUSERS.DAT"), o, levels, pick);
-    return 0;
+    const fs::path users = users_dir / file_name("ALLUSERS.DAT");
+    write_allusers(users, o, levels, pick);
+    return write_stdout("sample-bbs", "sample-bbs: wrote a sample BBS in " + shown(o.dir) + " (" +
+                                          std::to_string(o.users) + " users in " + shown(users) +
+                                          ")\n");
 }
 
 }  // namespace
