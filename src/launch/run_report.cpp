@@ -114,7 +114,7 @@ std::string links_note(const DosNotes& notes, bool brief) {
 // A user file another program cut short while the pass went on; brief: in fewer words.
 std::string cut_note(const DosNotes& notes, bool brief) {
     if (!notes.cut_short) return {};
-    if (brief) return "; another program cut the file short";
+    if (brief) return "; the file was cut short";
     return "; another program cut the file short during the pass, which ended at its new end";
 }
 
@@ -153,9 +153,10 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos, bool br
     const DosNotes& notes = dos.notes();
     const std::string name = cp437_text_to_utf8(notes.dos_name);
     if (notes.unmapped_drive != 0 && brief) {
+        const std::vector<std::string>& parts = parse_dos_name(notes.dos_name).components;
+        const std::string file = parts.empty() ? name : cp437_text_to_utf8(parts.back());
         const std::string d(1, notes.unmapped_drive);
-        return name + ": drive " + d + ": has no RELEVEL_DRIVE_" + d +
-               "; nothing changed -- set RELEVEL_DRIVE_" + d;
+        return file + " is on drive " + d + ":; nothing changed -- set RELEVEL_DRIVE_" + d;
     }
     if (notes.unmapped_drive != 0)
         return name + ": " + marked_unmapped_drive(dos, notes.unmapped_drive);
@@ -238,7 +239,7 @@ std::string marked_report(const RunState& state, const HostDos& dos, SignalWords
     if (state.exit_status == exit_status::converted) {
         if (notes.replaced && state.modified_count > 0 && brief) {
             return line + user_file + ": " + std::to_string(state.modified_count) +
-                   " modified in a file since replaced; the file there has none of them";
+                   " modified in a file since replaced there";
         }
         if (notes.replaced && state.modified_count > 0) {
             return line + user_file + ": " +

@@ -74,6 +74,20 @@ TEST(RunReportAt80Columns, EveryKindOfLineKeepsItsVerdictAndAdvice) {
              n.written_path = u;
              n.written_links = 3;
          }, "relevel: ALLUSERS.DAT: 32767 user records modified; 2 other hard links share it"},
+        {"ConvertedAndCutShort", [](RunState& s, DosNotes& n, const std::string& u) {
+             pass_ended(s, exit_status::converted, 32767);
+             n.written_path = u;
+             n.cut_short = true;
+         }, "relevel: ALLUSERS.DAT: 32767 user records modified; the file was cut short"},
+        {"ConvertedInAReplacedFile", [](RunState& s, DosNotes& n, const std::string& u) {
+             pass_ended(s, exit_status::converted, 32767);
+             n.written_path = u;
+             n.replaced = true;
+         }, "/ALLUSERS.DAT: 32767 modified in a file since replaced there"},
+        {"AnotherDriveWithoutItsSetting", [](RunState&, DosNotes& n, const std::string&) {
+             n.dos_name = "D:\\WC30\\ALLUSERS.DAT";
+             n.unmapped_drive = 'D';
+         }, "relevel: ALLUSERS.DAT is on drive D:; nothing changed -- set RELEVEL_DRIVE_D"},
         {"NoneMatched", [](RunState& s, DosNotes& n, const std::string& u) {
              pass_ended(s, exit_status::converted, 0);
              s.old_level = "ABCDEFGHIJ";
