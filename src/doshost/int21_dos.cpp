@@ -90,9 +90,85 @@ DosResult Int21Dos::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint1
     return transfer(0x3F, handle, offset_of(buffer), count, moved);
 }
 
+// Where data and the file differ: offsets first to last, none when first > last.
+struct Int21Dos::Span {
+    uint16_t first = 0xFFFF;
+    uint16_t last = 0;
+    bool whole = true;  // DOS read back all the bytes asked for
+    bool none() const { return whole && first > last; }
+};
+
+namespace {
+
+constexpr uint16_t check_chunk = 128;  // bytes read back at a time, on the stack
+constexpr uint16_t kept_room = 64;     // the replaced bytes kept to undo a write
+
+}  // namespace
+
+DosResult Int21Dos::write_at(uint16_t handle, uint32_t at, const uint8_t* data,
+                             uint16_t count, uint16_t& moved) {
+    uint32_t reached = 0;
+    const DosResult moved_to = move_position(handle, 0, static_cast<int32_t>(at), reached);
+    if (moved_to.failed) return moved_to;
+    return transfer(0x40, handle, offset_of(data), count, moved);
+}
+
+DosResult Int21Dos::compare_with_file(uint16_t handle, uint32_t at, const uint8_t* data,
+                                      uint16_t count, Span& span, uint8_t* keep) {
+    uint32_t reached = 0;
+    DosResult result = move_position(handle, 0, static_cast<int32_t>(at), reached);
+    if (result.failed) return result;
+    uint8_t chunk[check_chunk];
+    for (uint16_t done = 0; done < count;) {
+        const uint16_t want = count - done < check_chunk ? count - done : check_chunk;
+        uint16_t got = 0;
+        result = transfer(0x3F, handle, offset_of(chunk), want, got);
+        if (result.failed) return result;
+        for (uint16_t i = 0; i < got; ++i) {
+            const uint16_t p = done + i;
+            if (chunk[i] == data[p]) continue;
+            if (p < span.first) span.first = p;
+            span.last = p;
+            if (keep != nullptr && p - span.first < kept_room) keep[p - span.first] = chunk[i];
+        }
+        if (got < want) {
+            span.whole = false;
+            break;
+        }
+        done += got;
+    }
+    return result;
+}
+
 DosResult Int21Dos::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
                           uint16_t& moved) {
-    return transfer(0x40, handle, offset_of(buffer), count, moved);
+    uint32_t at = 0;
+    DosResult result = move_position(handle, 1, 0, at);
+    if (result.failed) return result;
+    // The bytes the write replaces, read first: they undo a write that will not land.
+    Span before;
+    uint8_t replaced[kept_room];
+    result = compare_with_file(handle, at, buffer, count, before, replaced);
+    if (result.failed) return result;
+    result = write_at(handle, at, buffer, count, moved);
+    for (int attempt = 1; !result.failed && moved != 0; ++attempt) {
+        // The read back leaves the position after the bytes written, as the write did.
+        Span after;
+        result = compare_with_file(handle, at, buffer, moved, after, nullptr);
+        if (result.failed || after.none()) return result;
+        if (attempt == 2) break;
+        result = write_at(handle, at, buffer, count, moved);
+    }
+    if (result.failed) return result;
+    if (moved == 0) return result;
+    // Twice not landed: the replaced bytes go back, so that what the file holds is what it
+    // held, where they are known.
+    const uint16_t span_length = before.last - before.first + 1;
+    if (before.whole && before.first <= before.last && span_length <= kept_room) {
+        uint16_t undone = 0;
+        write_at(handle, at + before.first, replaced, span_length, undone);
+    }
+    return dos_error(dos_err::write_fault);
 }
 
 DosResult Int21Dos::move_position(uint16_t handle, uint8_t method, int32_t offset,

@@ -4,6 +4,10 @@
 // code and answers Fail; once the service has returned, the code goes to the handler the
 // program has installed (the file layer's capture), or, outside the file layer, becomes
 // the run-time error of the device error (70 write-protected, 71 not ready, 72 any other).
+// Every write is checked against what DOS then reads back from the file, and made once
+// more after that read when it did not land: an emulator's disk-image driver may drop a
+// write it reports done. One that still has not landed is undone where the bytes it
+// replaced are known, and fails with DOS error 29 (write fault).
 #include "platform/dos_services.h"
 
 namespace relevel::dos {
@@ -34,6 +38,8 @@ public:
     }
     bool file_has_other_names(std::string_view) override { return false; }
     bool drive_is_set(char) override { return false; }
+    // The user file is opened in compatibility mode, which keeps other writers out.
+    bool open_file_length_held() override { return true; }
 
 private:
     // Clears the noted device error before a service.
@@ -43,6 +49,14 @@ private:
     // 3Fh read or 40h write of count bytes at the buffer's offset; moved gets the bytes moved.
     DosResult transfer(uint8_t service, uint16_t handle, uint16_t buffer, uint16_t count,
                        uint16_t& moved);
+    // 42h to at, then 40h of count bytes.
+    DosResult write_at(uint16_t handle, uint32_t at, const uint8_t* data, uint16_t count,
+                       uint16_t& moved);
+    // The bytes at..at+count read back from DOS against data: span gets where they differ.
+    // With keep, the file's bytes of that span are kept there (when it fits).
+    struct Span;
+    DosResult compare_with_file(uint16_t handle, uint32_t at, const uint8_t* data,
+                                uint16_t count, Span& span, uint8_t* keep);
 
     uint8_t major_ = 0;
     uint8_t minor_ = 0;

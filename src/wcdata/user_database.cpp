@@ -71,11 +71,15 @@ bool rewrite_user_level(RunState& state, int32_t n, const std::string& new_level
     if (record.size() < shortest_record) return true;
     const int64_t position = record_position(n, state.user_record_length);
     // A program that takes no lock may have cut the file short since the record was read:
-    // written back, the record would make the file long again, past its new end.
-    uint32_t size = 0;
-    file_size_rewind(state.files, state.open_handle, size, state.ecode);
-    if (state.ecode > 0) report_ecode_error(state);
-    if (position + static_cast<int64_t>(record.size()) > int64_t{size}) return false;
+    // written back, the record would make the file long again, past its new end. Where
+    // the host keeps other writers out, the read that just came back whole settles it,
+    // and no move to the end comes between the record's read and its write.
+    if (!state.files.dos.open_file_length_held()) {
+        uint32_t size = 0;
+        file_size_rewind(state.files, state.open_handle, size, state.ecode);
+        if (state.ecode > 0) report_ecode_error(state);
+        if (position + static_cast<int64_t>(record.size()) > int64_t{size}) return false;
+    }
     const std::size_t count = std::min(new_level_field.size(), level_field_length);
     std::copy_n(new_level_field.begin(), count, record.begin() + level_offset);
     write_block(state, position);
