@@ -512,7 +512,8 @@ INSTANTIATE_TEST_SUITE_P(Images, DosBoxImageRun, ::testing::ValuesIn(image_cases
 // The run-time errors of the DOS host (RTERRORS.EXE): a divide error through INT 0, the
 // heap exhausted and a failure of the standard library each come back to the step that
 // catches them as the run-time error of their number (11, 7, 5), as an end of the run
-// and a signal do as theirs; INT 0 is back as it was once the hooked vectors are restored.
+// and a signal do as theirs; INT 0 is back as it was once the hooked vectors are restored;
+// the CPU check at start leaves interrupts enabled.
 TEST(DosRunTimeErrors, ReachTheCatchWithTheirNumbers) {
     TempDir tmp;
     const fs::path drive = tmp.path() / "C";
@@ -523,7 +524,7 @@ TEST(DosRunTimeErrors, ReachTheCatchWithTheirNumbers) {
                                     "max", false);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const Bytes line = fakes::read_file(drive / "ERRORS.TXT");
-    EXPECT_EQ(std::string(line.begin(), line.end()), "3:11 3:7 3:5 1:42 2:2 restored");
+    EXPECT_EQ(std::string(line.begin(), line.end()), "3:11 3:7 3:5 1:42 2:2 restored interrupts-enabled");
 }
 
 // WCLEVELS.EXE lists what the Linux build's wclevels lists for the same BBS, with CR LF
