@@ -11,9 +11,11 @@ sh=$(command -v sh)
 unset RELEVEL_SKIP_DEPS
 
 windows_tools="x86_64-w64-mingw32-g++-posix wine wine64"
-everything="make cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools"
+# The DOS tests' disk-image tools.
+disk_tools="mkfs.fat mcopy"
+everything="make cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools $disk_tools"
 # Tools that need not be on this machine: they are only looked for.
-for tool in $windows_tools; do
+for tool in $windows_tools $disk_tools; do
   printf '#!/bin/sh\nexit 0\n' >"$tmp/fake-$tool"
 done
 as_user() { printf '#!/bin/sh\necho 1000\n' >"$tmp/fake-id"; }
@@ -42,7 +44,7 @@ run test $everything id || fail "all tools there, no apt"
 run demo make cmake ninja g++ id || fail "demo with the build tools"
 
 # Without apt-get it names what is missing, in Debian's names too, and the way past.
-if run test cmake g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools id; then
+if run test cmake g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools $disk_tools id; then
   fail "went on without make"
 fi
 grep -q "Missing: make, Ninja." "$tmp/out" || fail "no list of the missing tools"
@@ -64,7 +66,7 @@ printf '#!/bin/sh\nexit 0\n' >"$tmp/fake-apt-get"
 if run demo cmake g++ id apt-get; then fail "went on without make as a user"; fi
 grep -qx "Install them with: sudo apt-get install make ninja-build" "$tmp/out" ||
   fail "no apt-get line"
-if run test cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld id apt-get; then
+if run test cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $disk_tools id apt-get; then
   fail "went on without make and the Windows tools as a user"
 fi
 # (64-bit Wine is found by its file, which this machine may have.)
