@@ -36,7 +36,8 @@ CORE = src/screen/colour.cpp src/screen/frame.cpp src/screen/wait.cpp \
 # The command line of the hosted builds, over the DOS host's arguments and standard streams.
 LAUNCH = src/launch/command_line.cpp src/terminal_screen/cp437.cpp src/doshost/dos_host_io.cpp
 HOST = src/doshost/bios_hardware.cpp src/doshost/break_signals.cpp src/doshost/dos_clock.cpp \
-  src/doshost/int21_dos.cpp src/doshost/interrupt_hooks.cpp src/doshost/jump_ends.cpp \
+  src/doshost/dos_read_ahead.cpp src/doshost/int21_dos.cpp src/doshost/interrupt_hooks.cpp \
+  src/doshost/jump_ends.cpp \
   src/doshost/speaker_tones.cpp src/doshost/video_console.cpp
 RELEVEL_MAIN = src/doshost/dos_main.cpp
 # wclevels' census over the same layers, with the console kept in memory.
