@@ -37,8 +37,9 @@ HOST_OBJ = $(patsubst src/%,$(OBJ)/%,$(HOST_DIR))
 RUNTIME_OBJ = $(patsubst src/%,$(OBJ)/%,$(RUNTIME_DIR))
 # The command line of the hosted builds, over the DOS host's arguments and standard streams.
 LAUNCH = src/launch/command_line.cpp src/terminal_screen/cp437.cpp $(HOST_DIR)/dos_host_io.cpp
-HOST = $(addprefix $(HOST_DIR)/,bios_hardware.cpp break_signals.cpp dos_clock.cpp int21_dos.cpp \
-  interrupt_hooks.cpp jump_ends.cpp speaker_tones.cpp video_console.cpp)
+HOST = $(addprefix $(HOST_DIR)/,bios_hardware.cpp break_signals.cpp dos_clock.cpp \
+  dos_read_ahead.cpp int21_dos.cpp interrupt_hooks.cpp jump_ends.cpp speaker_tones.cpp \
+  video_console.cpp)
 RELEVEL_MAIN = $(HOST_DIR)/dos_main.cpp src/launch/relevel_help.cpp
 # wclevels' census over the same layers, with the console kept in memory.
 WCLEVELS_SOURCES = tools/wclevels/census.cpp tools/wclevels/dos_main.cpp \

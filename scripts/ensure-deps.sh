@@ -31,6 +31,8 @@ as_root() {
 have_wine64() { have wine64 || [ -x /usr/lib/wine/wine64 ]; }
 # g++'s 32-bit headers and libraries, which its real-mode code (-m16) is built against.
 have_m16() { echo '#include <cstdint>' | g++ -m16 -x c++ -fsyntax-only - 2>/dev/null; }
+# mkfs.fat lies in sbin, which a user's PATH may leave out.
+have_mkfs_fat() { have mkfs.fat || [ -x /usr/sbin/mkfs.fat ] || [ -x /sbin/mkfs.fat ]; }
 # dpkg-shlibdeps and file (CPack runs both) are needed only where there is dpkg at all.
 have_or_no_dpkg() { ! have dpkg || have "$1"; }
 
@@ -92,6 +94,9 @@ check() {
   need "test bench dist dos dos-test" g++-multilib "g++'s 32-bit support (g++ -m16)" have_m16
   need "test bench dist dos dos-test" binutils "GNU ld and objdump" have ld
   need "test bench dos-test" dosbox DOSBox have dosbox
+  # The DOS tests' FAT disk images, the BBS on them as DOSBox mounts them (imgmount).
+  need "test dos-test" dosfstools "dosfstools (mkfs.fat)" have_mkfs_fat
+  need "test dos-test" mtools mtools have mcopy
 }
 
 check

@@ -2,6 +2,7 @@
 // The DOS program's small run-time as its host sees it: what start.S keeps and notes,
 // the jump back of an end of the run, the heap's figures, and the real-mode means the
 // host reaches the machine by (interrupts, far memory, ports).
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -41,6 +42,10 @@ int dos_main();
 
 namespace relevel::dos {
 
+// A block of the heap of bytes, or nullptr when there is none that large (no run-time
+// error); heap_release gives it back.
+void* heap_try_allocate(std::size_t bytes);
+void heap_release(void* block);
 // Bytes of the heap in use now and at most so far, and its size.
 uint32_t heap_in_use();
 uint32_t heap_peak();

@@ -34,7 +34,8 @@ void make_ready() {
     heap.ready = true;
 }
 
-void* allocate(std::size_t bytes) {
+// A block of bytes, or nullptr when the heap has none that large.
+void* try_allocate(std::size_t bytes) {
     if (!heap.ready) make_ready();
     const uint32_t need = (static_cast<uint32_t>(bytes) + header + 3) & ~uint32_t{3};
     for (char* block = __heap_start; block < __heap_end; block += size_of(block)) {
@@ -57,7 +58,13 @@ void* allocate(std::size_t bytes) {
         if (heap.used > heap.peak) heap.peak = heap.used;
         return block + header;
     }
-    raise_run_time_error(runtime_err::out_of_memory);
+    return nullptr;
+}
+
+void* allocate(std::size_t bytes) {
+    void* block = try_allocate(bytes);
+    if (block == nullptr) raise_run_time_error(runtime_err::out_of_memory);
+    return block;
 }
 
 void release(void* p) {
@@ -69,6 +76,8 @@ void release(void* p) {
 
 }  // namespace
 
+void* heap_try_allocate(std::size_t bytes) { return try_allocate(bytes); }
+void heap_release(void* block) { release(block); }
 uint32_t heap_in_use() { return heap.used; }
 uint32_t heap_peak() { return heap.peak; }
 uint32_t heap_size() { return static_cast<uint32_t>(__heap_end - __heap_start); }

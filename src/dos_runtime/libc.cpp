@@ -3,10 +3,14 @@
 
 extern "C" {
 
+// Four bytes a step, then the rest: an emulator runs each step of a string instruction.
 void* memcpy(void* to, const void* from, std::size_t n) {
     auto* d = static_cast<unsigned char*>(to);
     const auto* s = static_cast<const unsigned char*>(from);
-    asm volatile("cld\n\trep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+    std::size_t words = n / 4;
+    std::size_t rest = n % 4;
+    asm volatile("cld\n\trep movsl" : "+D"(d), "+S"(s), "+c"(words) : : "memory");
+    asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(rest) : : "memory");
     return to;
 }
 
@@ -25,11 +29,14 @@ void* memset(void* to, int value, std::size_t n) {
 }
 
 int memcmp(const void* a, const void* b, std::size_t n) {
+    if (n == 0) return 0;
     const auto* p = static_cast<const unsigned char*>(a);
     const auto* q = static_cast<const unsigned char*>(b);
-    for (std::size_t i = 0; i < n; ++i)
-        if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
-    return 0;
+    // Stops after the first pair that differs, or after the last pair.
+    asm volatile("cld\n\trepe cmpsb" : "+S"(p), "+D"(q), "+c"(n) : : "memory", "cc");
+    const unsigned char x = p[-1];
+    const unsigned char y = q[-1];
+    return x == y ? 0 : x < y ? -1 : 1;
 }
 
 void* memchr(const void* s, int c, std::size_t n) {

@@ -16,6 +16,7 @@ _start:
          * as 0; a 386 keeps what is written to bits 12-14. */
         mov     %ss, %ax
         mov     %ax, %ds                /* the data segment, for the message */
+        pushf                           /* FLAGS as DOS gave them, put back after it */
         pushf
         pop     %ax
         and     $0x0FFF, %ax
@@ -33,8 +34,10 @@ _start:
         pop     %ax
         test    $0x7000, %ax
         jz      .Lnot_386
+        popf                            /* interrupts enabled again, NT and IOPL clear */
         jmp     dos_start_386
 .Lnot_386:
+        popf
         mov     $cpu_message, %dx
         mov     $0x09, %ah
         int     $0x21

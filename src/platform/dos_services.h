@@ -27,6 +27,7 @@ constexpr uint16_t insufficient_memory = 8;
 constexpr uint16_t invalid_access_code = 12;
 constexpr uint16_t no_more_files = 18;
 constexpr uint16_t sharing_violation = 32;
+constexpr uint16_t write_fault = 29;
 constexpr uint16_t lock_violation = 33;
 constexpr uint16_t disk_full = 39;
 constexpr uint16_t fail_on_int24 = 83;
@@ -137,6 +138,11 @@ public:
     // drive (an upper-case letter) to a folder, rather than the folder being guessed; never
     // fails.
     virtual bool drive_is_set(char drive) = 0;
+    // The host's guarantee: true when no other program can change the length of a file
+    // this program holds open for reading and writing, so that a record just read whole
+    // is still there to be written back; never fails. DOS keeps other writers out of a
+    // file opened in compatibility mode; the hosted services make no such promise.
+    virtual bool open_file_length_held() { return false; }
 };
 
 }  // namespace relevel

@@ -1,5 +1,7 @@
 #include "wcdata/bbs_config.h"
 
+#include <string_view>
+
 #include "driver/run_state.h"
 #include "screen/colour.h"
 #include "screen/frame.h"
@@ -37,7 +39,7 @@ BbsConfig load_bbs_config(RunState& state) {
 
 bool bad_path_information(const BbsConfig& config) {
     return config.path_missing != flag_false ||
-           config.user_file_path.find('\0') != std::string::npos;
+           config.user_file_path.find_first_of(std::string_view("\0*?", 3)) != std::string::npos;
 }
 
 }  // namespace relevel

@@ -83,15 +83,18 @@ bool rewrite_user_level(RunState& state, int32_t n, const std::string& new_level
     // A record too short for the whole level field is never rewritten in part.
     if (record.size() < shortest_record) return true;
     const int64_t position = record_position(n, state.user_record_length);
-    // Written back into a file cut short since its read, the record would make the file
-    // long again, past its new end.
-    if (!file_holds(state, position)) return false;
+    // A program that takes no lock may have cut the file short since the record was read:
+    // written back, the record would make the file long again, past its new end. Where
+    // the host keeps other writers out, the read that just came back whole settles it,
+    // and no move to the end comes between the record's read and its write.
+    const bool length_held = state.files.dos.open_file_length_held();
+    if (!length_held && !file_holds(state, position)) return false;
     const std::size_t count = std::min(new_level_field.size(), level_field_length);
     std::copy_n(new_level_field.begin(), count, record.begin() + level_offset);
     write_block(state, position);
     // Cut short while the write went on: the host has taken back what it made the file
     // grow by, and the record is not counted.
-    return file_holds(state, position);
+    return length_held || file_holds(state, position);
 }
 
 }  // namespace relevel

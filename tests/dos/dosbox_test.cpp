@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -158,7 +159,8 @@ void give_to_nobody(const fs::path& dir) {
 // Runs DOSBox headless on `batch`, written to drive as RUN.BAT, with drive as C:; its
 // configuration and home in home. As nobody, when the tests run as root and as_nobody.
 ToolResult run_dosbox(const fs::path& home, const fs::path& drive, const std::string& batch,
-                      const std::string& machine, const std::string& cycles, bool as_nobody) {
+                      const std::string& machine, const std::string& cycles, bool as_nobody,
+                      const std::string& image_mount = {}) {
     write_bytes(drive / "RUN.BAT", batch);
     fs::create_directories(home);
     fs::permissions(home, fs::perms::all);
@@ -166,7 +168,7 @@ ToolResult run_dosbox(const fs::path& home, const fs::path& drive, const std::st
     std::ofstream(conf) << "[sdl]\noutput=surface\n[dosbox]\nmachine=" << machine
                         << "\n[cpu]\ncycles=" << cycles
                         << "\n[mixer]\nnosound=true\n[autoexec]\nmount c \"" << drive.string()
-                        << "\"\nc:\ncall C:\\RUN.BAT\nexit\n";
+                        << "\"\n" << image_mount << "c:\ncall C:\\RUN.BAT\nexit\n";
     std::vector<std::string> args;
     if (as_nobody && geteuid() == 0) {
         give_to_nobody(drive);
@@ -180,7 +182,15 @@ ToolResult run_dosbox(const fs::path& home, const fs::path& drive, const std::st
                     {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home.string()});
 }
 
-class DosBoxRun : public ::testing::TestWithParam<DosCase> {
+// Where the BBS lies in DOSBox: the folder mounted as C:, or a disk image that
+// imgmount mounts (its autoexec line) as another drive.
+struct BbsDrive {
+    std::string image_mount;  // empty: the BBS is on C:
+    char letter = 'C';
+};
+
+// The runs of both builds on one case, the test's temporary folder around them.
+class DosRunner {
 protected:
     // relevel of the Linux build on its copy of the fixture.
     TextScreen run_linux(const fs::path& drive, const DosCase& c, int& status) {
@@ -219,10 +229,13 @@ protected:
     }
 
     // RELEVEL.EXE in DOSBox on its copy of the fixture.
-    DosRun run_dos(const fs::path& drive, const DosCase& c, const char* cycles = "max") {
+    DosRun run_dos(const fs::path& drive, const DosCase& c, const char* cycles = "max",
+                   const BbsDrive& bbs = {}) {
         for (const char* program : {"RELEVEL.EXE", "SCRDUMP.EXE", "KEYSTUFF.EXE"})
             fs::copy_file(dos_dir / program, drive / program);
-        std::string batch = "@echo off\r\nC:\\SCRDUMP.EXE C:\\BEFORE.DMP -\r\ncd \\WC30\r\n";
+        std::string batch = "@echo off\r\nC:\\SCRDUMP.EXE C:\\BEFORE.DMP -\r\n";
+        if (bbs.letter != 'C') batch += std::string(1, bbs.letter) + ":\r\n";
+        batch += "cd \\WC30\r\n";
         if (c.input == Input::keyboard) {
             std::string keys;
             for (char ch : c.answers) {
@@ -250,7 +263,7 @@ protected:
             ":l130\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP 130\r\ngoto done\r\n"
             ":other\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP other\r\n:done\r\n";
         const ToolResult r = run_dosbox(tmp.path() / "home", drive, batch, c.machine, cycles,
-                                        c.drop_root);
+                                        c.drop_root, bbs.image_mount);
         EXPECT_EQ(r.status, 0) << "DOSBox: " << r.out << r.err;
 
         DosRun run;
@@ -274,6 +287,8 @@ protected:
 
     TempDir tmp;
 };
+
+class DosBoxRun : public ::testing::TestWithParam<DosCase>, protected DosRunner {};
 
 TEST_P(DosBoxRun, MatchesTheLinuxBuild) {
     const DosCase& c = GetParam();
@@ -394,10 +409,146 @@ const DosCase cases[] = {
     {"AnInnerSpaceDropped", users_in("C:\\U SR\\", {"USR", "U SR"}), donor_patron},
 };
 
+// The BBS on a FAT disk image that DOSBox mounts with imgmount, made with mkfs.fat and
+// mtools: a 1.44 MB floppy (FAT12, clusters of one 512-byte sector) or a hard disk of one
+// FAT16 partition (clusters of 2 KiB). The emulator's FAT driver may drop a write it
+// reports done (after a move to the end of a file whose length is whole clusters): a
+// record counted as modified must be on the image. ALLUSERS.DAT there must hold the
+// Linux build's bytes, and the summary must count the records that changed.
+struct ImageCase {
+    const char* name;
+    bool floppy;
+    int users;
+    int record_length;
+    bool on_cluster_boundary;  // the file's length is a whole number of clusters
+};
+
+const ImageCase image_cases[] = {
+    {"FloppyRecordsOf1024", true, 300, 1024, true},
+    {"FloppyRecordsOf135OnAClusterBoundary", true, 511, 135, true},
+    {"FloppyRecordsOf135OffAClusterBoundary", true, 300, 135, false},
+    {"HardDiskRecordsOf1024OnAClusterBoundary", false, 299, 1024, true},
+    {"HardDiskRecordsOf1024OffAClusterBoundary", false, 300, 1024, false},
+    {"HardDiskRecordsOf135OnAClusterBoundary", false, 2047, 135, true},
+    {"HardDiskRecordsOf135OffAClusterBoundary", false, 2046, 135, false},
+};
+
+// The hard disk's geometry: 65 cylinders of 16 heads and 63 sectors, the partition from
+// sector 63 to the end.
+constexpr int disk_cylinders = 65;
+constexpr int disk_sectors = disk_cylinders * 16 * 63;
+constexpr int partition_start = 63;
+
+// mkfs.fat (in sbin, which a user's PATH may leave out) or an mtools command on the
+// drives of the configuration rc.
+ToolResult disk_tool(const fs::path& rc, std::vector<std::string> args) {
+    args.insert(args.begin(), {"PATH=/usr/sbin:/sbin:/usr/bin:/bin", "MTOOLSRC=" + rc.string(),
+                               "MTOOLS_SKIP_CHECK=1"});
+    return run_tool("/usr/bin/env", args);
+}
+
+// Makes the image with the files of bbs/WC30 in its \WC30; rc gets mtools' drive X: on
+// its file system, where gets the drive DOSBox mounts it as.
+void make_image(const ImageCase& c, const fs::path& image, const fs::path& rc,
+                const fs::path& bbs, BbsDrive& where) {
+    const std::string quoted = "\"" + image.string() + "\"";
+    if (c.floppy) {
+        const ToolResult r = disk_tool(rc, {"mkfs.fat", "-C", image.string(), "1440"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::ofstream(rc) << "drive x: file=" << quoted << "\n";
+        where = {"imgmount a " + quoted + " -t floppy\n", 'A'};
+    } else {
+        std::ofstream(image, std::ios::binary).close();
+        fs::resize_file(image, std::uintmax_t{disk_sectors} * 512);
+        const fs::path table_rc = rc.string() + ".table";
+        std::ofstream(table_rc) << "drive p: file=" << quoted << " partition=1 cylinders="
+                                << disk_cylinders << " heads=16 sectors=63 mformat_only\n";
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"mpartition", "-I", "p:"},
+              {"mpartition", "-c", "-b", std::to_string(partition_start), "-l",
+               std::to_string(disk_sectors - partition_start), "p:"},
+              {"mkfs.fat", "-F", "16", "-s", "4", "-h", std::to_string(partition_start),
+               "--offset", std::to_string(partition_start), image.string(),
+               std::to_string((disk_sectors - partition_start) / 2)}}) {
+            const ToolResult r = disk_tool(table_rc, args);
+            ASSERT_EQ(r.status, 0) << args[0] << ": " << r.out << r.err;
+        }
+        std::ofstream(rc) << "drive x: file=" << quoted << " offset=" << partition_start * 512
+                          << "\n";
+        where = {"imgmount d " + quoted + " -size 512,63,16," + std::to_string(disk_cylinders) +
+                     " -t hdd -fs fat\n",
+                 'D'};
+    }
+    ToolResult r = disk_tool(rc, {"mmd", "x:/WC30"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> copy = {"mcopy"};
+    for (const char* name : {"MAKEWILD.DAT", "SECLEVEL.DAT", "ALLUSERS.DAT"})
+        copy.push_back((bbs / "WC30" / name).string());
+    copy.push_back("x:/WC30/");
+    r = disk_tool(rc, copy);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+}
+
+class DosBoxImageRun : public ::testing::TestWithParam<ImageCase>, protected DosRunner {};
+
+TEST_P(DosBoxImageRun, CountsOnlyWhatLandedOnTheImage) {
+    const ImageCase& ic = GetParam();
+    const int cluster = ic.floppy ? 512 : 2048;
+    ASSERT_EQ((ic.users + 1) * ic.record_length % cluster == 0, ic.on_cluster_boundary);
+    const DosCase c{ic.name,
+                    sample_with({"--users", std::to_string(ic.users), "--record-length",
+                                 std::to_string(ic.record_length), "--user-dir", "\\WC30\\"}),
+                    donor_patron};
+    const fs::path linux_drive = tmp.path() / "linux" / "C";
+    const fs::path dos_drive = tmp.path() / "dos" / "C";
+    const fs::path bbs = tmp.path() / "bbs";
+    for (const fs::path& d : {linux_drive, dos_drive, bbs}) fs::create_directories(d);
+    ASSERT_NO_FATAL_FAILURE(c.make(linux_drive));
+    ASSERT_NO_FATAL_FAILURE(c.make(bbs));
+    const Bytes original = fakes::read_file(linux_drive / "WC30" / "ALLUSERS.DAT");
+    const fs::path image = tmp.path() / "disk.img";
+    const fs::path rc = tmp.path() / "mtoolsrc";
+    BbsDrive where;
+    ASSERT_NO_FATAL_FAILURE(make_image(ic, image, rc, bbs, where));
+
+    int linux_status = -1;
+    const TextScreen linux_screen = run_linux(linux_drive, c, linux_status);
+    const DosRun dos = run_dos(dos_drive, c, "max", where);
+    const fs::path dos_file_path = tmp.path() / "ALLUSERS.DAT";
+    const ToolResult r = disk_tool(rc, {"mcopy", "-o", "x:/WC30/ALLUSERS.DAT", dos_file_path.string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+    EXPECT_EQ(linux_status, 0);
+    EXPECT_EQ(dos.errorlevel, "0");
+    EXPECT_TRUE(same_cells(linux_screen, dos.screen)) << differences(linux_screen, dos.screen);
+    const Bytes linux_file = fakes::read_file(linux_drive / "WC30" / "ALLUSERS.DAT");
+    const Bytes dos_file = fakes::read_file(dos_file_path);
+    EXPECT_TRUE(linux_file == dos_file) << "ALLUSERS.DAT on the image differs from the Linux build's";
+    ASSERT_EQ(dos_file.size(), original.size());
+    const std::size_t length = static_cast<std::size_t>(ic.record_length);
+    int changed = 0;
+    for (std::size_t at = length; at + length <= original.size(); at += length)
+        if (!std::equal(original.begin() + at, original.begin() + at + length, dos_file.begin() + at))
+            ++changed;
+    // Row 18 without the frame's sides.
+    std::string summary(dos.screen.chars.begin() + 17 * 80, dos.screen.chars.begin() + 18 * 80);
+    const char* frame_and_space = "\xBA ";
+    summary.erase(0, summary.find_first_not_of(frame_and_space));
+    summary.erase(summary.find_last_not_of(frame_and_space) + 1);
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(summary, std::to_string(changed) + " user records modified.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, DosBoxImageRun, ::testing::ValuesIn(image_cases),
+                         [](const ::testing::TestParamInfo<ImageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // The run-time errors of the DOS host (RTERRORS.EXE): a divide error through INT 0, the
 // heap exhausted and a failure of the standard library each come back to the step that
 // catches them as the run-time error of their number (11, 7, 5), as an end of the run
-// and a signal do as theirs; INT 0 is back as it was once the hooked vectors are restored.
+// and a signal do as theirs; INT 0 is back as it was once the hooked vectors are restored;
+// the CPU check at start leaves interrupts enabled.
 TEST(DosRunTimeErrors, ReachTheCatchWithTheirNumbers) {
     TempDir tmp;
     const fs::path drive = tmp.path() / "C";
@@ -408,7 +559,7 @@ TEST(DosRunTimeErrors, ReachTheCatchWithTheirNumbers) {
                                     "max", false);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const Bytes line = fakes::read_file(drive / "ERRORS.TXT");
-    EXPECT_EQ(std::string(line.begin(), line.end()), "3:11 3:7 3:5 1:42 2:2 restored");
+    EXPECT_EQ(std::string(line.begin(), line.end()), "3:11 3:7 3:5 1:42 2:2 restored interrupts-enabled");
 }
 
 // WCLEVELS.EXE lists what the Linux build's wclevels lists for the same BBS, with CR LF

@@ -2,7 +2,8 @@
 // under run_catching_ends with the vectors hooked as relevel hooks them: a divide error
 // (INT 0), the heap exhausted, a failure of the standard library, then an end of the run
 // and a signal. Writes one line to FILE: the kind and value each step came back with,
-// and whether INT 0 was back as before once the vectors were restored. Built as the DOS
+// whether INT 0 was back as before once the vectors were restored, and whether
+// interrupts were enabled when the program's code began. Built as the DOS
 // program is, from its host's and run-time's objects.
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ void append(std::string& line, const RunOutcome& outcome) {
 }  // namespace
 
 extern "C" int dos_main() {
+    // The interrupt flag as the start-up left it.
+    uint16_t flags = 0;
+    asm volatile("pushfw\n\tpopw %0" : "=r"(flags));
     char name[64] = {};
     const uint8_t length = peek_byte(dos_psp_segment, 0x80);
     uint16_t n = 0;
@@ -61,6 +65,7 @@ extern "C" int dos_main() {
         append(line, run_catching_ends(step, nullptr));
     restore_hooked_vectors();
     line += get_vector(0x00) == divide_vector ? "restored" : "not-restored";
+    line += (flags & 0x0200) != 0 ? " interrupts-enabled" : " interrupts-disabled";
 
     Registers r;
     r.ax = 0x3C00;

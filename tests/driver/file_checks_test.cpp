@@ -113,13 +113,18 @@ TEST(FileChecks, BbsNameCentredOnRowSixBelowTheSeparator) {
     EXPECT_EQ(run.console.screen.cell(6, 34).background, 1);
 }
 
-// No directory, or one whose text holds a NUL byte, which would end the name DOS is given
-// early and so name another file (here a user-file-shaped backup): bad path information.
+// No directory, one whose text holds a NUL byte, which would end the name DOS is given
+// early and so name another file (here a user-file-shaped backup), or one with a wildcard,
+// whose presence check another file answers (M*ALLUSERS.DAT is M*.DAT to DOS, and
+// MAKEWILD.DAT matches it): bad path information, before SECLEVEL.DAT is looked at.
 TEST(FileChecks, BadPathInformationClearsTheScreenForItsTextWithoutWaiting) {
     const fakes::MakewildSpec cases[] = {
         {.user_dir_length = 0},
         {.user_dir = std::string("DATA\\USERS.BAK\0", 15)},
         {.user_dir = std::string("\0:\\WC30\\", 8)},
+        {.user_dir = ".\\*"},
+        {.user_dir = "M*"},
+        {.user_dir = "C:\\WC?0\\"},
     };
     for (const fakes::MakewildSpec& makewild : cases) {
         SCOPED_TRACE(makewild.user_dir);

@@ -201,6 +201,31 @@ TEST(RewriteUserLevel, ARecordTheFileNoLongerHoldsWholeIsNotWritten) {
     }
 }
 
+// Where the host keeps other writers out (DOS), the record's read settles that the file
+// holds it: no move to the end comes between the read and the write (an emulator's FAT
+// image driver drops a write made after one). Elsewhere the size is asked for first.
+TEST(RewriteUserLevel, NoMoveToTheEndBetweenTheReadAndTheWriteWhereTheHostHoldsTheLength) {
+    class HeldLengthDos final : public fakes::MemoryDos {
+    public:
+        bool open_file_length_held() override { return held; }
+        bool held = true;
+    };
+    for (bool held : {true, false}) {
+        UserRig<HeldLengthDos> rig({.users = three_users});
+        rig.dos.held = held;
+        open_user_database(rig.state);
+        UserRecordView view;
+        ASSERT_EQ(read_user_record(rig.state, 2, view), UserRecordStatus::active);
+        const std::size_t read_at = rig.dos.log.size();
+        EXPECT_TRUE(rewrite_user_level(rig.state, 2, make_counted_field("X", 10)));
+        int moves_to_end = 0;
+        for (std::size_t i = read_at; i < rig.dos.log.size(); ++i)
+            if (rig.dos.log[i].service == "move" && rig.dos.log[i].mode == 2) ++moves_to_end;
+        EXPECT_EQ(moves_to_end, held ? 0 : 1) << held;
+        EXPECT_EQ(rig.dos.calls_of("write"), 1);
+    }
+}
+
 TEST(ShortRecords, ReadsStayInsideTheBufferAndNothingIsRewritten) {
     for (std::size_t r : {std::size_t{16}, std::size_t{100}, std::size_t{130}, std::size_t{134}}) {
         UserRig<> rig({.record_length = r, .users = {UserSpec{.level = "ABC"}, UserSpec{}}});
