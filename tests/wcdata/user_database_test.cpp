@@ -218,8 +218,11 @@ TEST(RewriteUserLevel, NoMoveToTheEndBetweenTheReadAndTheWriteWhereTheHostHoldsT
         ASSERT_EQ(read_user_record(rig.state, 2, view), UserRecordStatus::active);
         const std::size_t read_at = rig.dos.log.size();
         EXPECT_TRUE(rewrite_user_level(rig.state, 2, make_counted_field("X", 10)));
+        // The moves to the end from the read up to the write (the hosted check after the
+        // write does not count: nothing is written after it).
         int moves_to_end = 0;
-        for (std::size_t i = read_at; i < rig.dos.log.size(); ++i)
+        for (std::size_t i = read_at; i < rig.dos.log.size() && rig.dos.log[i].service != "write";
+             ++i)
             if (rig.dos.log[i].service == "move" && rig.dos.log[i].mode == 2) ++moves_to_end;
         EXPECT_EQ(moves_to_end, held ? 0 : 1) << held;
         EXPECT_EQ(rig.dos.calls_of("write"), 1);
