@@ -80,15 +80,20 @@ void BM_end_to_end(benchmark::State& st) {
         };
     };
     const std::string step = std::to_string(floor_write_back_step);
-    programs[run_floor] = floor("the floor", {});
-    programs[run_floor_wb] = floor("the floor with write-back", {"--write-back", step});
+    // A floor that writes whole records fills the holes of each record it rewrites, so on
+    // a sparse file each run would leave the next another file: there the floors write
+    // the level field alone.
+    if (!fixture.sparse) {
+        programs[run_floor] = floor("the floor", {});
+        programs[run_floor_wb] = floor("the floor with write-back", {"--write-back", step});
+    }
     if (large_records) {
         programs[run_field] = floor("the field floor", {"--field"});
         programs[run_field_wb] = floor("the field floor with write-back", {"--field", "--write-back", step});
     }
     if (small_file) programs[run_cxx_floor] = floor("the C++ floor", {}, RELEVEL_CXX_FLOOR);
     if (fixture.sparse) {
-        programs[run_data] = floor("the hole-skipping floor", {"--data"});
+        programs[run_data] = floor("the hole-skipping floor", {"--data", "--field"});
     } else {
         programs[run_mapped] = floor("the mmap floor", {"--mmap"});
         programs[run_dd] = [&] {

@@ -12,6 +12,7 @@
 //   hidden one.
 // - Reads and writes are pread and pwrite, again after EINTR. Before a write whose range
 //   holds a hole (lseek SEEK_HOLE), or lies past the end, fallocate allocates its blocks.
+//   The read-ahead of a file with holes skips them (SEEK_DATA and SEEK_HOLE).
 // - The write-out of rewritten ranges is started as the writes go (sync_file_range with
 //   SYNC_FILE_RANGE_WRITE, which neither waits nor takes up a write error), so that the
 //   fsync of the close finds little left to write.
@@ -37,6 +38,8 @@ struct HostIo {
     std::function<int(int fd, int mode, off_t offset, off_t length)> fallocate;
     // lseek(fd, offset, SEEK_HOLE)
     std::function<off_t(int fd, off_t offset)> seek_hole;
+    // lseek(fd, offset, SEEK_DATA)
+    std::function<off_t(int fd, off_t offset)> seek_data;
     // sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE)
     std::function<int(int fd, off_t offset, off_t length)> start_write_out;
     std::function<int(int fd)> fsync;

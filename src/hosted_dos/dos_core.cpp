@@ -55,14 +55,20 @@ void DosCore::version(uint8_t& major, uint8_t& minor) {
     minor = 0;
 }
 
-ReadAhead DosCore::read_ahead_on(HostFiles::File file) {
+ReadAhead DosCore::read_ahead_on(HostFiles::File file, bool holes) {
+    std::optional<ReadAhead::Holes> map;
+    if (holes) {
+        map = ReadAhead::Holes{
+            [this, file](uint64_t offset) { return host_->data_start(file, offset); },
+            [this, file](uint64_t offset) { return host_->allocated_end(file, offset); }};
+    }
     return ReadAhead(
         [this, file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
             std::size_t moved = 0;
             if (host_->read_at(file, offset, out, count, moved) != 0) return -1;
             return static_cast<int64_t>(moved);
         },
-        host_->clock());
+        host_->clock(), std::move(map));
 }
 
 bool DosCore::retry_after_device_error(long host_error, uint16_t operation_code,
@@ -170,14 +176,16 @@ DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
         return failed(status_error, path, host_error);
     }
     OpenFile opened{file, 0, writable, path};
+    // Asked where the host can tell: the holes of a file are mapped for its read-ahead.
+    const bool holes = allocates_ && host_->has_holes(file, status.size);
     if (writable) {
         notes_.written_path = path;
         notes_.written_links = status.links;
         notes_.partial_write = false;
         // A file without holes has the blocks a rewrite in place needs.
-        if (allocates_ && !host_->has_holes(file, status.size)) opened.allocated_to = status.size;
+        if (allocates_ && !holes) opened.allocated_to = status.size;
     }
-    if (access != dos_mode::access_write) opened.read_ahead.emplace(read_ahead_on(file));
+    if (access != dos_mode::access_write) opened.read_ahead.emplace(read_ahead_on(file, holes));
     handle = files_.add(std::move(opened));
     return dos_ok();
 }

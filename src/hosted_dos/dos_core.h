@@ -14,7 +14,9 @@
 //   and leaves the position as it was.
 // - A handle with read access reads through a read-ahead (read_ahead.h): reads going
 //   forward through the file are served from one host read of 256 KiB, and what a write
-//   puts in the file is put in the buffer too. Other reads are one host call each.
+//   puts in the file is put in the buffer too. Other reads are one host call each. Of a
+//   file with holes, where the host maps them, the data alone is read, the holes served
+//   as zeros.
 // - A write whose whole range the read-ahead holds fresh writes only the bytes from the
 //   first to the last that differ from it (none when none does): the file ends as a
 //   whole write would leave it, and another program's change to the other bytes since
@@ -142,7 +144,8 @@ private:
     void note_written(OpenFile& f, uint64_t offset, uint64_t count);
 
     // The read-ahead of a handle on file, aged by the host's clock.
-    ReadAhead read_ahead_on(HostFiles::File file);
+    // The read-ahead of an open file, with the host's map of its holes where it has any.
+    ReadAhead read_ahead_on(HostFiles::File file, bool holes);
     // The critical-error path for a device-level failure met by an operation whose own
     // critical code is operation_code: true when the call is to be retried.
     bool retry_after_device_error(long host_error, uint16_t operation_code, int& attempts);
