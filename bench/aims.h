@@ -44,6 +44,8 @@ inline std::vector<Aim> aims() {
          "relevel/field", 1.0},
         {"whole run, 1 GiB sparse, disk: relevel / hole-skipping floor",
          end_to_end_run("32767 x 32767 sparse", 0), "relevel/data", 1.3},
+        {"whole run, 1 GiB sparse, tmpfs: relevel / hole-skipping floor",
+         end_to_end_run("32767 x 32767 sparse", 1), "relevel/data", 1.3},
         {"whole run, 10 x 1024, disk: relevel / C++ floor", end_to_end_run("10 x 1024", 0),
          "relevel/cxx_floor", 1.2},
         {"whole run, 10 x 1024, tmpfs: relevel / C++ floor", end_to_end_run("10 x 1024", 1),

@@ -106,7 +106,9 @@ for cycles in max 3000; do
   printf '  cycles=%-5s pass %.2f s | floor %.2f s | DOSBox alone %.2f s; %d rounds\n' \
     "$cycles" "$pass" "$floor" "$empty" "$n"
   printf '  %-11s pass / floor %.2f (IQR %.2f-%.2f)\n' "" "$ratio" "$q1" "$q3"
-  [ "$cycles" = max ] && met=$(echo "$ratio $aim" | awk '{ print $1 <= $2 ? "met" : "NOT MET" }') &&
+  if [ "$cycles" = max ]; then
+    met=$(echo "$ratio $aim" | awk '{ print $1 <= $2 ? "met" : "NOT MET" }')
     printf '  %-62s %.2f (IQR %.2f-%.2f)   aim <= %s: %s\n' \
       "DOS, 32767 users, cycles=max: pass / DOS floor" "$ratio" "$q1" "$q3" "$aim" "$met"
+  fi
 done
