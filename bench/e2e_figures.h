@@ -22,8 +22,8 @@ enum E2eProgram : std::size_t {
     run_field_wb,
     run_cxx_floor,  // the 1 MiB-read floor built as C++ (small files only)
     run_mapped,     // the file mapped and changed in place (dense files only)
-    run_data,       // the 1 MiB reads over the data alone, holes skipped, writing the level
-                    // field alone (sparse files only)
+    run_data,       // the data alone read, the records wholly in holes skipped, writing
+                    // the level field alone (sparse files only)
     run_dd,         // dd conv=fsync of the file onto itself: every byte read, written and
                     // made durable, nothing changed (dense files only)
     e2e_program_count

@@ -3,7 +3,7 @@
  * (relevel_floor) and, the same source, as C++ with the C++ run-time loaded
  * (relevel_cxx_floor): what that run-time's start-up costs any C++ program.
  *   --records     one pread per record instead of 1 MiB reads
- *   --data        1 MiB reads over the data alone, the records wholly in holes skipped
+ *   --data        the data alone, the records wholly in holes skipped (with --field)
  *   --mmap        the file mapped and changed in place
  *   --field       the level field written alone instead of the whole record
  *   --write-back BYTES   the write-out of the rewritten range started at each step

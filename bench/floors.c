@@ -101,9 +101,9 @@ static int record_reads(struct floor_file* f, unsigned char* record) {
     }
 }
 
-/* The records that hold data, each span of data taken from the first record it touches to
- * the last. */
-static int data_reads(struct floor_file* f, unsigned char* block, size_t per_block) {
+/* Of each record a span of data touches, from the first to the last, the fields the match
+ * reads: a record wholly in a hole is not read at all. */
+static int data_reads(struct floor_file* f, unsigned char* record) {
     const off_t r = (off_t)f->r;
     for (off_t at = r;;) {
         const off_t data = lseek(f->fd, at, SEEK_DATA);
@@ -111,10 +111,12 @@ static int data_reads(struct floor_file* f, unsigned char* block, size_t per_blo
         if (data - data % r > at) at = data - data % r;
         const off_t hole = lseek(f->fd, data, SEEK_HOLE);
         if (hole < 0) return -1;
-        const off_t end = (hole + r - 1) / r * r;
-        if (large_reads(f, block, per_block, at, end) != 0) return -1;
-        if (end <= at) return 0;
-        at = end;
+        for (; at < hole; at += r) {
+            const ssize_t n = pread(f->fd, record, shortest_record, at);
+            if (n < 0) return -1;
+            if (n < shortest_record) return 0;
+            if (convert(f, record) && write_back(f, record, at) != 0) return -1;
+        }
     }
 }
 
@@ -143,14 +145,18 @@ int floor_convert(const char* path, const char* from, const char* to, const stru
     counted_field(f.from, from);
     counted_field(f.to, to);
     const size_t per_block = block_bytes / f.r;
+    if (how->reads == floor_data_reads && !how->field_only) { /* it holds a record's fields alone */
+        errno = EINVAL;
+        goto done;
+    }
     if (how->reads != floor_mapped) {
-        buffer = malloc(how->reads == floor_record_reads ? f.r : per_block * f.r);
+        buffer = malloc(how->reads == floor_large_reads ? per_block * f.r : f.r);
         if (!buffer) goto done;
     }
     switch (how->reads) {
         case floor_record_reads: result = record_reads(&f, buffer); break;
         case floor_large_reads: result = large_reads(&f, buffer, per_block, (off_t)f.r, INT64_MAX); break;
-        case floor_data_reads: result = data_reads(&f, buffer, per_block); break;
+        case floor_data_reads: result = data_reads(&f, buffer); break;
         case floor_mapped: result = mapped(&f); break;
     }
     if (result == 0 && how->durable && fsync(f.fd) != 0) result = -1;

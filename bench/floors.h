@@ -4,9 +4,10 @@
  * with no display. Each goes through every record, rewrites the level field of each
  * active record that carries the old level (the whole record with one pwrite, or the
  * level field alone), and, when durable, ends with one fsync. They differ in how they
- * read: one pread per record, reads of 1 MiB, the 1 MiB reads over the data alone (the
- * records that lie wholly in a hole are skipped: they read as zeros, an active record
- * without a name), or the whole file mapped and changed in place. With early write-back,
+ * read: one pread per record, reads of 1 MiB, the data alone (of each record that holds
+ * data, the fields the match reads; a record wholly in a hole, which reads as zeros, an
+ * active record without a name, is skipped; the level field written alone), or the whole
+ * file mapped and changed in place. With early write-back,
  * the floor starts the write-out of what it has rewritten (sync_file_range) each time
  * that reaches a step, as the pass does.
  * Each gives 0, or -1 with errno set when a call failed. */
