@@ -18,6 +18,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
 BENCH_ARGS ?=
+DOS_BENCH_ROUNDS ?= 11
 # Any sanitizer report fails the test that produced it.
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:abort_on_error=0 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -96,16 +97,17 @@ dist: package windows dos
 	@sh scripts/dist.sh $(DIST) $(APP_BUILD)/relevel_$(RELEVEL_VERSION)_$$(dpkg --print-architecture).deb \
 	  $(WINDOWS_BUILD)/relevel-$(RELEVEL_VERSION)-win64.zip $(DOS_BUILD)/relevel-$(RELEVEL_VERSION)-dos.zip
 
-# Release build of the benchmarks; prints the cost figures, then the DOS program's time
-# in DOSBox for a 32767-user pass at cycles=max and cycles=3000.
+# Release build of the benchmarks; prints the cost figures, then the DOS program's pass
+# over 32767 users in DOSBox against the DOS floor, paired, at cycles=max
+# (DOS_BENCH_ROUNDS rounds) and cycles=3000 (a quarter as many).
 bench:
 	@$(DEPS) bench
 	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DRELEVEL_TESTS=OFF -DRELEVEL_BENCH=ON $(OWN) >/dev/null
 	@cmake --build $(BENCH_BUILD)
 	$(BENCH_BUILD)/bench/relevel_bench $(BENCH_ARGS)
 	@mkdir -p $(DOS_BUILD)
-	@$(DOS_MAKE) all >$(DOS_BUILD).log 2>&1 || { cat $(DOS_BUILD).log; exit 1; }
-	@sh scripts/dos-bench.sh $(BENCH_BUILD)/sample-bbs $(DOS_BUILD)
+	@$(DOS_MAKE) all bench-floor >$(DOS_BUILD).log 2>&1 || { cat $(DOS_BUILD).log; exit 1; }
+	@sh scripts/dos-bench.sh $(BENCH_BUILD)/sample-bbs $(DOS_BUILD) $(DOS_BENCH_ROUNDS)
 
 # libFuzzer targets built with clang; `make fuzz` runs each for FUZZ_SECONDS.
 fuzz-build:

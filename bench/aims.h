@@ -1,7 +1,8 @@
 #pragma once
 // The aims of the cost figures, in one list: each names the figure it reads (a counter of
 // one benchmark run) and the bound it should stay under. The summary prints every aim
-// beside its figure, met or not.
+// beside its figure (a ratio with its interquartile range), met or not. The DOS program's
+// aim is scripts/dos-bench.sh's, which prints it the same way.
 #include <string>
 #include <vector>
 
@@ -33,16 +34,24 @@ inline std::string pass_run(int place) {
 
 inline std::vector<Aim> aims() {
     return {
-        {"whole run, 32767 x 1024, disk: relevel / floor", end_to_end_run("32767 x 1024", 0),
+        {"whole run, 32767 x 1024, disk: relevel / C floor", end_to_end_run("32767 x 1024", 0),
          "relevel/floor", 1.0},
+        {"whole run, 32767 x 1024, disk: relevel / mmap floor", end_to_end_run("32767 x 1024", 0),
+         "relevel/mapped", 1.5},
+        {"whole run, 32767 x 1024, tmpfs: relevel / C floor", end_to_end_run("32767 x 1024", 1),
+         "relevel/floor", 1.3},
         {"whole run, 1000 x 32767, disk: relevel / field floor", end_to_end_run("1000 x 32767", 0),
-         "relevel/field", 1.2},
+         "relevel/field", 1.0},
+        {"whole run, 1 GiB sparse, disk: relevel / hole-skipping floor",
+         end_to_end_run("32767 x 32767 sparse", 0), "relevel/data", 1.3},
+        {"whole run, 1 GiB sparse, tmpfs: relevel / hole-skipping floor",
+         end_to_end_run("32767 x 32767 sparse", 1), "relevel/data", 1.3},
+        {"whole run, 10 x 1024, disk: relevel / C++ floor", end_to_end_run("10 x 1024", 0),
+         "relevel/cxx_floor", 1.2},
+        {"whole run, 10 x 1024, tmpfs: relevel / C++ floor", end_to_end_run("10 x 1024", 1),
+         "relevel/cxx_floor", 1.2},
         {"whole run, 1000 x 32767, disk: relevel / Python", end_to_end_run("1000 x 32767", 0),
          "relevel/python", 0.6},
-        {"whole run, 10 x 1024, disk: relevel / floor", end_to_end_run("10 x 1024", 0),
-         "relevel/floor", 2.0},
-        {"whole run, 10 x 1024, tmpfs: relevel / floor", end_to_end_run("10 x 1024", 1),
-         "relevel/floor", 2.0},
         {"whole run, 32767 x 1024, disk: relevel / Python", end_to_end_run("32767 x 1024", 0),
          "relevel/python", 0.5},
         {"whole run, 32767 x 1024, tmpfs: relevel / Python", end_to_end_run("32767 x 1024", 1),

@@ -75,9 +75,10 @@ std::string ratio_text(const CollectingReporter::Figures* f, const std::string& 
 }
 
 void print_pass(const CollectingReporter& reporter) {
-    std::printf("  pass over 32767 records of 1024 bytes, against one pread per record and 1 MiB\n"
-                "  reads (both with the writes; 1 MiB reads also with early write-back), with the\n"
-                "  closing fsync and without it, medians of the per-round ratios:\n");
+    std::printf("  pass over 32767 records of 1024 bytes, against the C floors: one pread per record\n"
+                "  and 1 MiB reads (both with the writes; 1 MiB reads also with early write-back),\n"
+                "  with the closing fsync and without it, and the file mapped and changed in place;\n"
+                "  every run's result checked, medians of the per-round ratios:\n");
     for (int place = 0; place < 2; ++place) {
         const auto* f = reporter.find(pass_run(place));
         if (!f) continue;
@@ -85,6 +86,8 @@ void print_pass(const CollectingReporter& reporter) {
                     "write-back %.1f\n",
                     f->label.c_str(), counter(f, "pass_ms"), counter(f, "record_reads_ms"),
                     counter(f, "large_reads_ms"), counter(f, "large_reads_wb_ms"));
+        std::printf("    %-13s mmap floor %.1f ms, pass / mmap floor %s\n", "", counter(f, "mapped_ms"),
+                    ratio_text(f, "pass/mapped").c_str());
         std::printf("    %-13s pass / one pread per record %s, / 1 MiB reads %s,\n", "",
                     ratio_text(f, "pass/record_reads").c_str(), ratio_text(f, "pass/large_reads").c_str());
         std::printf("    %-13s / 1 MiB reads with write-back %s; %.0f rounds\n", "",
@@ -99,7 +102,8 @@ void print_pass(const CollectingReporter& reporter) {
 
 void print_end_to_end(const CollectingReporter& reporter) {
     std::printf("  whole runs (start to exit, the pause skipped), medians in ms and of the\n"
-                "  per-round ratios, every run's result checked; +wb: with early write-back:\n");
+                "  per-round ratios, every run's result checked; the floors in C but the C++ one;\n"
+                "  +wb: with early write-back; dd conv=fsync: the file read, written and synced:\n");
     for (const Fixture& fixture : fixtures()) {
         for (int place = 0; place < 2; ++place) {
             const auto* f = reporter.find(end_to_end_run(fixture.name, place));
@@ -112,7 +116,7 @@ void print_end_to_end(const CollectingReporter& reporter) {
             for (std::size_t p = 1; p < e2e_program_count; ++p) {
                 const std::string key = ratio_key(run_relevel, p);
                 if (!has(f, key)) continue;
-                std::printf("      relevel / %-15s %s", e2e_names[p], ratio_text(f, key).c_str());
+                std::printf("      relevel / %-19s %s", e2e_names[p], ratio_text(f, key).c_str());
                 const std::string to_python = ratio_key(p, run_python);
                 if (has(f, to_python))
                     std::printf("   %s / Python %s", e2e_names[p], ratio_text(f, to_python).c_str());
@@ -152,7 +156,7 @@ int print_aims(const CollectingReporter& reporter) {
     for (const Aim& aim : aims()) {
         const auto* f = reporter.find(aim.run);
         if (!has(f, aim.figure)) {
-            std::printf("  %-58s no figure (not run, or it failed)\n", aim.what.c_str());
+            std::printf("  %-62s no figure (not run, or it failed)\n", aim.what.c_str());
             continue;
         }
         const double figure = counter(f, aim.figure);
@@ -163,7 +167,7 @@ int print_aims(const CollectingReporter& reporter) {
             std::snprintf(text, sizeof text, "%.6g", figure);
             return std::string(text);
         }();
-        std::printf("  %-58s %-22s aim %s %.6g: %s\n", aim.what.c_str(), shown.c_str(),
+        std::printf("  %-62s %-22s aim %s %.6g: %s\n", aim.what.c_str(), shown.c_str(),
                     aim.strict ? "<" : "<=", aim.bound, met ? "met" : "NOT MET");
     }
     return missed;

@@ -11,18 +11,29 @@
 
 namespace relevel::bench {
 
+// The floors are floor_main.c's, in C unless named otherwise; not every one runs on every
+// fixture.
 enum E2eProgram : std::size_t {
     run_relevel,
     run_python,
-    run_floor,     // the 1 MiB-read floor, writing whole records
-    run_floor_wb,  // the same with early write-back
-    run_field,     // writing the level field alone (large records only)
+    run_floor,      // the 1 MiB-read floor, writing whole records (dense files only)
+    run_floor_wb,   // the same with early write-back
+    run_field,      // writing the level field alone (large records only)
     run_field_wb,
+    run_cxx_floor,  // the 1 MiB-read floor built as C++ (small files only)
+    run_mapped,     // the file mapped and changed in place (dense files only)
+    run_data,       // the data alone read, the records wholly in holes skipped, writing
+                    // the level field alone (sparse files only)
+    run_dd,         // dd conv=fsync of the file onto itself: every byte read, written and
+                    // made durable, nothing changed (dense files only)
     e2e_program_count
 };
-constexpr const char* e2e_keys[] = {"relevel", "python", "floor", "floor_wb", "field", "field_wb"};
-constexpr const char* e2e_names[] = {"relevel", "Python", "floor", "floor+wb", "field floor",
-                                         "field floor+wb"};
+constexpr const char* e2e_keys[] = {"relevel", "python",    "floor",  "floor_wb", "field",
+                                    "field_wb", "cxx_floor", "mapped", "data",     "dd"};
+constexpr const char* e2e_names[] = {"relevel",        "Python",    "floor",
+                                     "floor+wb",       "field floor", "field floor+wb",
+                                     "C++ floor",      "mmap floor", "hole-skipping floor",
+                                     "dd conv=fsync"};
 
 // The step of the floors' early write-back: the pass's.
 constexpr std::size_t floor_write_back_step = DosCore::write_back_step;

@@ -1,13 +1,14 @@
 // A whole run of the real program, from its start to its exit, side by side with a plain
 // durable Python script (plain_convert.py) doing the same rename on the same user file,
-// and with the 1 MiB-read floor as a program of its own (floor_main.cpp), plain and with
-// early write-back, and for large records the floor that writes the level field alone:
-// alternated over the rounds, on each fixture of user_file.h, on disk and on tmpfs. The
-// program gets its two answers on its input and draws to /dev/null; the one-second pause
-// before the pass is skipped by skip_waits.cpp, preloaded into it.
+// and with the floors as programs of their own (floor_main.c; e2e_figures.h names which
+// run on which fixture), and dd conv=fsync of the file onto itself as the bound of the
+// disk: alternated over the rounds, on each fixture of user_file.h, on disk and on tmpfs.
+// The program gets its two answers on its input and draws to /dev/null; the one-second
+// pause before the pass is skipped by skip_waits.cpp, preloaded into it.
 //
 // Every timed run is checked: it must end with status 0 and leave the file with exactly
-// the bytes of the other level (content_digest against both states, made once).
+// the bytes of the other level (content_digest against both states, made once), or for dd
+// with the bytes it had.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -43,19 +44,21 @@ void BM_end_to_end(benchmark::State& st) {
     // One timed run of a program on the file, from its start to its exit, checked; the file
     // then carries the other level.
     auto timed_run = [&](const char* who, const std::vector<std::string>& argv,
-                         const std::string& input, const std::vector<std::string>& env) {
+                         const std::string& input, const std::vector<std::string>& env,
+                         bool converts = true) {
         settle(file);
         int status = -1;
         const double s = seconds_of(
             [&] { status = wait_child(start_child(argv, dir.path().string(), input, env)); });
-        carries_a = !carries_a;
+        if (converts) carries_a = !carries_a;
         if (status != 0)
             throw std::runtime_error(std::string(who) + " ended with status " + std::to_string(status));
         if (content_digest(file) != (carries_a ? digest_a : digest_b))
             throw std::runtime_error(std::string(who) + " left the file with other bytes");
         return s;
     };
-    const bool field_floors = fixture.record_length > 4096;
+    const bool large_records = fixture.record_length > 4096;
+    const bool small_file = fixture.records * fixture.record_length <= (std::size_t{1} << 20);
     std::vector<std::function<double()>> programs(e2e_program_count);
     programs[run_relevel] = [&] {
         fakes::write_file(dir.path(), "SECLEVEL.DAT",
@@ -67,27 +70,44 @@ void BM_end_to_end(benchmark::State& st) {
         return timed_run("the script", {RELEVEL_PYTHON, RELEVEL_PLAIN_SCRIPT, file.string(), from(), to()},
                          "", {});
     };
-    auto floor = [&](const char* who, std::vector<std::string> options) {
-        return [&, who, options] {
-            std::vector<std::string> argv{RELEVEL_FLOOR};
+    auto floor = [&](const char* who, std::vector<std::string> options,
+                     const char* program = RELEVEL_FLOOR) {
+        return [&, who, options, program] {
+            std::vector<std::string> argv{program};
             argv.insert(argv.end(), options.begin(), options.end());
             argv.insert(argv.end(), {file.string(), from(), to()});
             return timed_run(who, argv, "", {});
         };
     };
     const std::string step = std::to_string(floor_write_back_step);
-    programs[run_floor] = floor("the floor", {});
-    programs[run_floor_wb] = floor("the floor with write-back", {"--write-back", step});
-    if (field_floors) {
+    // A floor that writes whole records fills the holes of each record it rewrites, so on
+    // a sparse file each run would leave the next another file: there the floors write
+    // the level field alone.
+    if (!fixture.sparse) {
+        programs[run_floor] = floor("the floor", {});
+        programs[run_floor_wb] = floor("the floor with write-back", {"--write-back", step});
+    }
+    if (large_records) {
         programs[run_field] = floor("the field floor", {"--field"});
         programs[run_field_wb] = floor("the field floor with write-back", {"--field", "--write-back", step});
+    }
+    if (small_file) programs[run_cxx_floor] = floor("the C++ floor", {}, RELEVEL_CXX_FLOOR);
+    if (fixture.sparse) {
+        programs[run_data] = floor("the hole-skipping floor", {"--data", "--field"});
     } else {
-        programs.resize(run_field);
+        programs[run_mapped] = floor("the mmap floor", {"--mmap"});
+        programs[run_dd] = [&] {
+            const std::string path = file.string();
+            return timed_run("dd", {"/bin/dd", "if=" + path, "of=" + path, "bs=1M", "conv=notrunc,fsync",
+                                    "status=none"},
+                             "", {}, false);
+        };
     }
     std::vector<std::vector<double>> times;
     for (auto _ : st) {
         try {
-            for (const auto& run : programs) run();  // each once, untimed: caches and code warm
+            for (const auto& run : programs)
+                if (run) run();  // each once, untimed: caches and code warm
             times = alternate(programs, fixture.rounds);
         } catch (const std::exception& e) {
             st.SkipWithError(e.what());
@@ -96,6 +116,7 @@ void BM_end_to_end(benchmark::State& st) {
     }
     if (st.error_occurred()) return;
     for (std::size_t p = 0; p < times.size(); ++p) {
+        if (times[p].empty()) continue;
         st.counters[std::string(e2e_keys[p]) + "_ms"] = median(times[p]) * 1e3;
         if (p != run_relevel)
             put_ratio(st, ratio_key(run_relevel, p), ratio_figure(times[run_relevel], times[p]));

@@ -1,19 +1,21 @@
 // The conversion pass over ALLUSERS.DAT through the host DOS layer with the terminal
-// console writing to /dev/null, measured side by side with the two floors of floors.h on
-// the same file: on disk and on tmpfs, with the closing fsync and without it (the
-// program's flush on close made a no-op), so that the ratio without it shows what the
-// program itself adds. The display probe gets the colour terminal's answers, as in the
-// program.
+// console writing to /dev/null, measured side by side with the floors of floors.h on the
+// same file: on disk and on tmpfs, with the closing fsync and without it (the program's
+// flush on close made a no-op), so that the ratio without it shows what the program
+// itself adds. The display probe gets the colour terminal's answers, as in the program.
 //
 // The records carry level_a or level_other; each run renames the level the file carries
-// to the other one, so that every run rewrites the same quarter of the records. The
-// clock makes the one-second wait before the record loop take no time.
+// to the other one, so that every run rewrites the same quarter of the records, and is
+// checked: the file must then hold exactly the bytes of the other level (content_digest
+// against both states, made once). The clock makes the one-second wait before the record
+// loop take no time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -81,22 +83,27 @@ struct Flip {
     bool carries_a = true;
 };
 
-// The programs of the pass figure: each with the closing fsync and without it, and the
-// 1 MiB-read floor with early write-back too.
+// The programs of the pass figure: each with the closing fsync and without it, the
+// 1 MiB-read floor with early write-back too, and the mapped floor, the best this machine
+// allows.
 struct PassProgram {
     const char* key;
-    enum { pass, record_reads, large_reads } what;
-    bool durable;
-    FloorWrites how;
+    bool pass;  // the pass, or the floor of `how`
+    floor_how how;
 };
+constexpr floor_how durable_floor(floor_reads reads, std::size_t write_back_step = 0) {
+    return {reads, 0, write_back_step, 1};
+}
+constexpr floor_how floor_without_fsync(floor_reads reads) { return {reads, 0, 0, 0}; }
 const PassProgram pass_programs[] = {
-    {"pass", PassProgram::pass, true, {}},
-    {"record_reads", PassProgram::record_reads, true, {}},
-    {"large_reads", PassProgram::large_reads, true, {}},
-    {"large_reads_wb", PassProgram::large_reads, true, {false, floor_write_back_step}},
-    {"pass_nofsync", PassProgram::pass, false, {}},
-    {"record_reads_nofsync", PassProgram::record_reads, false, {}},
-    {"large_reads_nofsync", PassProgram::large_reads, false, {}},
+    {"pass", true, durable_floor(floor_large_reads)},
+    {"record_reads", false, durable_floor(floor_record_reads)},
+    {"large_reads", false, durable_floor(floor_large_reads)},
+    {"large_reads_wb", false, durable_floor(floor_large_reads, floor_write_back_step)},
+    {"mapped", false, durable_floor(floor_mapped)},
+    {"pass_nofsync", true, floor_without_fsync(floor_large_reads)},
+    {"record_reads_nofsync", false, floor_without_fsync(floor_record_reads)},
+    {"large_reads_nofsync", false, floor_without_fsync(floor_large_reads)},
 };
 
 // Each program alternated on one file over the rounds.
@@ -104,37 +111,47 @@ void BM_pass_against_floors(benchmark::State& st) {
     const Place place = places()[static_cast<std::size_t>(st.range(0))];
     TempDir dir{"relevel-bench", place.dir};
     const std::filesystem::path file = dir.path() / "ALLUSERS.DAT";
-    write_user_file(file, pass_records, pass_record_length);
+    // The digests of the file carrying level_b, then level_a, where the runs leave it.
+    write_user_file(file, pass_records, pass_record_length, level_b);
+    const uint64_t digest_b = content_digest(file);
+    write_user_file(file, pass_records, pass_record_length, level_a);
+    const uint64_t digest_a = content_digest(file);
     Flip flip;
     std::vector<std::function<double()>> programs;
     for (const PassProgram& p : pass_programs) {
         programs.push_back([&] {
             settle(file);
-            const FloorMatch match(flip.from(), flip.to());
             const double s = seconds_of([&] {
-                if (p.what == PassProgram::pass)
-                    run_pass(dir.path().string(), flip.from(), flip.to(), p.durable);
-                else if (p.what == PassProgram::record_reads)
-                    floor_record_reads(file.string(), pass_record_length, match, p.durable, p.how);
-                else
-                    floor_large_reads(file.string(), pass_record_length, match, p.durable, p.how);
+                if (p.pass) {
+                    run_pass(dir.path().string(), flip.from(), flip.to(), p.how.durable);
+                } else if (floor_convert(file.c_str(), flip.from().c_str(), flip.to().c_str(),
+                                         &p.how) != 0) {
+                    throw std::runtime_error(std::string("the floor ") + p.key + " failed");
+                }
             });
             flip.done();
+            if (content_digest(file) != (flip.carries_a ? digest_a : digest_b))
+                throw std::runtime_error(std::string(p.key) + " left the file with other bytes");
             return s;
         });
     }
     std::vector<std::vector<double>> times;
     for (auto _ : st) {
-        for (const auto& run : programs) run();  // warms the cache and the code
-        times = alternate(programs, comparison_rounds);
+        try {
+            for (const auto& run : programs) run();  // warms the cache and the code
+            times = alternate(programs, comparison_rounds);
+        } catch (const std::exception& e) {
+            st.SkipWithError(e.what());
+            break;
+        }
     }
+    if (st.error_occurred()) return;
     for (std::size_t p = 0; p < times.size(); ++p) {
         const std::string key = pass_programs[p].key;
         st.counters[key + "_ms"] = median(times[p]) * 1e3;
         // Each floor against the pass of the same durability.
         std::size_t pass = 0;
-        while (pass_programs[pass].what != PassProgram::pass ||
-               pass_programs[pass].durable != pass_programs[p].durable)
+        while (!pass_programs[pass].pass || pass_programs[pass].how.durable != pass_programs[p].how.durable)
             ++pass;
         if (p != pass) put_ratio(st, "pass/" + key, ratio_figure(times[pass], times[p]));
     }

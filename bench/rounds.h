@@ -69,14 +69,15 @@ inline std::string file_system_of(const std::filesystem::path& dir) {
 }
 
 // Runs each program once per round, in an order that turns by one each round so none
-// always goes first; gives each program's times, round by round.
+// always goes first; gives each program's times, round by round (none for a program left
+// empty).
 inline std::vector<std::vector<double>> alternate(
     const std::vector<std::function<double()>>& programs, int rounds) {
     std::vector<std::vector<double>> times(programs.size());
     for (int round = 0; round < rounds; ++round)
         for (std::size_t i = 0; i < programs.size(); ++i) {
             const std::size_t p = (i + static_cast<std::size_t>(round)) % programs.size();
-            times[p].push_back(programs[p]());
+            if (programs[p]) times[p].push_back(programs[p]());
         }
     return times;
 }

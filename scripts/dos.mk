@@ -128,6 +128,18 @@ $(OUT)/RTERRORS.EXE: $(RTERRORS_OBJECTS) $(HELPER_RUNTIME) $(LINK_SCRIPT)
 	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections -o $@ \
 	  $(HELPER_RUNTIME) $(RTERRORS_OBJECTS)
 
+# The floor of the DOS program's pass (bench/dos_floor.cpp), for make bench: DOSFLOOR.EXE.
+.PHONY: bench-floor
+bench-floor: $(OUT)/DOSFLOOR.EXE
+
+$(OUT)/obj/bench/%.o: bench/%.cpp scripts/dos.mk
+	@mkdir -p $(dir $@)
+	$(CXX) $(DOS_FLAGS) -MMD -MP -c $< -o $@
+
+$(OUT)/DOSFLOOR.EXE: $(OUT)/obj/bench/dos_floor.o $(HELPER_RUNTIME) $(LINK_SCRIPT)
+	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections -o $@ \
+	  $(HELPER_RUNTIME) $<
+
 # relevel-<version>-dos.zip: 8.3 names, the texts in plain ASCII with CR LF line ends.
 $(OUT)/relevel-$(VERSION)-dos.zip: $(OUT)/RELEVEL.EXE $(OUT)/WCLEVELS.EXE docs/README-dos.txt LICENSE
 	@rm -rf $(OUT)/zip && mkdir -p $(OUT)/zip

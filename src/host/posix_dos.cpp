@@ -151,6 +151,16 @@ public:
         return hole < 0 ? offset : static_cast<uint64_t>(hole);  // ENXIO at or past the end
     }
 
+    uint64_t data_start(File file, uint64_t offset) override {
+        const off_t data = io_.seek_data(fd(file), static_cast<off_t>(offset));
+        if (data >= 0) return static_cast<uint64_t>(data);
+        if (errno != ENXIO) return offset;
+        // Only a hole up to the end, or offset at or past it: the end, which lseek reads
+        // without the file's times, as fstat would not.
+        const off_t end = ::lseek(fd(file), 0, SEEK_END);
+        return end < 0 ? offset : static_cast<uint64_t>(end);
+    }
+
     void start_write_back(File file, uint64_t offset, uint64_t count) override {
         // Only a start: a failure here meets the fsync of the close again, and is reported
         // there.
@@ -229,6 +239,7 @@ HostIo system_io() {
             return ::fallocate(fd, mode, offset, length);
         },
         [](int fd, off_t offset) { return ::lseek(fd, offset, SEEK_HOLE); },
+        [](int fd, off_t offset) { return ::lseek(fd, offset, SEEK_DATA); },
         [](int fd, off_t offset, off_t length) {
             return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
         },

@@ -21,6 +21,8 @@ struct HostIo {
     std::function<int(int fd, int mode, off_t offset, off_t length)> fallocate;
     // lseek(fd, offset, SEEK_HOLE)
     std::function<off_t(int fd, off_t offset)> seek_hole;
+    // lseek(fd, offset, SEEK_DATA)
+    std::function<off_t(int fd, off_t offset)> seek_data;
     // sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE)
     std::function<int(int fd, off_t offset, off_t length)> start_write_out;
     std::function<int(int fd)> fsync;

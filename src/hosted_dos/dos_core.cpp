@@ -55,14 +55,20 @@ void DosCore::version(uint8_t& major, uint8_t& minor) {
     minor = 0;
 }
 
-ReadAhead DosCore::read_ahead_on(HostFiles::File file) {
+ReadAhead DosCore::read_ahead_on(HostFiles::File file, bool holes) {
+    std::optional<ReadAhead::Holes> map;
+    if (holes) {
+        map = ReadAhead::Holes{
+            [this, file](uint64_t offset) { return host_->data_start(file, offset); },
+            [this, file](uint64_t offset) { return host_->allocated_end(file, offset); }};
+    }
     return ReadAhead(
         [this, file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
             std::size_t moved = 0;
             if (host_->read_at(file, offset, out, count, moved) != 0) return -1;
             return static_cast<int64_t>(moved);
         },
-        host_->clock());
+        host_->clock(), std::move(map));
 }
 
 bool DosCore::retry_after_device_error(long host_error, uint16_t operation_code,
@@ -193,6 +199,8 @@ DosCore::OpenFile DosCore::open_record(HostFiles::File file, uint8_t access,
     const bool writable = access != dos_mode::access_read;
     OpenFile opened{file, 0, writable, path};
     opened.size_seen = status.size;
+    // Asked where the host can tell: the holes of a file are mapped for its read-ahead.
+    const bool holes = allocates_ && host_->has_holes(file, status.size);
     if (writable) {
         notes_.written_path = path;
         notes_.written_links = status.links;
@@ -200,9 +208,9 @@ DosCore::OpenFile DosCore::open_record(HostFiles::File file, uint8_t access,
         notes_.cut_short = false;
         notes_.replaced = false;
         // A file without holes has the blocks a rewrite in place needs.
-        if (allocates_ && !host_->has_holes(file, status.size)) opened.allocated_to = status.size;
+        if (allocates_ && !holes) opened.allocated_to = status.size;
     }
-    if (access != dos_mode::access_write) opened.read_ahead.emplace(read_ahead_on(file));
+    if (access != dos_mode::access_write) opened.read_ahead.emplace(read_ahead_on(file, holes));
     return opened;
 }
 
@@ -314,8 +322,7 @@ void DosCore::take_in_landed(OpenFile& f, const uint8_t* buffer, std::size_t lan
     if (written > 0) note_written(f, written_at, written);
 }
 
-const uint8_t* DosCore::bytes_as_read(const OpenFile& f, uint64_t offset,
-                                      std::size_t count) const {
+const uint8_t* DosCore::bytes_as_read(OpenFile& f, uint64_t offset, std::size_t count) {
     if (count == 0) return nullptr;
     if (f.read_ahead) {
         if (const uint8_t* held = f.read_ahead->as_read(offset, count)) return held;

@@ -117,7 +117,7 @@ private:
     // The steps of a write, each with what it guarantees:
     // The bytes at offset as the last read through f gave them, or nullptr when it gave
     // not all count of them.
-    const uint8_t* bytes_as_read(const OpenFile& f, uint64_t offset, std::size_t count) const;
+    const uint8_t* bytes_as_read(OpenFile& f, uint64_t offset, std::size_t count);
     // Allocates the blocks of count bytes at offset where they may be missing, so that a
     // full disk fails the write (39) before any byte moves.
     DosResult allocate_ahead(OpenFile& f, uint64_t offset, std::size_t count);
@@ -164,7 +164,8 @@ private:
                          const HostFiles::Status& status);
 
     // The read-ahead of a handle on file, aged by the host's clock.
-    ReadAhead read_ahead_on(HostFiles::File file);
+    // The read-ahead of an open file, with the host's map of its holes where it has any.
+    ReadAhead read_ahead_on(HostFiles::File file, bool holes);
     // The critical-error path for a device-level failure met by an operation whose own
     // critical code is operation_code: true when the call is to be retried.
     bool retry_after_device_error(long host_error, uint16_t operation_code, int& attempts);

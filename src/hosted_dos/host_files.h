@@ -74,6 +74,10 @@ public:
     // after offset (the file's size when there is none), or offset itself when it lies at
     // or past the end or the host cannot tell.
     virtual uint64_t allocated_end(File file, uint64_t offset) = 0;
+    // Where the data from offset on begins: the start of the first allocated block at or
+    // after offset (the file's size when only a hole lies from offset to the end), or
+    // offset itself when the host cannot tell.
+    virtual uint64_t data_start(File file, uint64_t offset) = 0;
     // Starts writing the count bytes at offset out to storage, without waiting for them;
     // nothing where the host cannot. Gives no result: the flush of the close still makes
     // them durable, and reports any failure.

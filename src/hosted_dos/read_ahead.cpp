@@ -6,8 +6,10 @@
 
 namespace relevel {
 
-ReadAhead::ReadAhead(Reader reader, Clock clock)
-    : reader_(std::move(reader)), clock_(std::move(clock)) {}
+static_assert(ReadAhead::capacity / ReadAhead::alignment <= 64, "a bit of hole_pages_ per page");
+
+ReadAhead::ReadAhead(Reader reader, Clock clock, std::optional<Holes> holes)
+    : reader_(std::move(reader)), clock_(std::move(clock)), holes_(std::move(holes)) {}
 
 std::optional<std::size_t> ReadAhead::read(uint64_t offset, uint8_t* out, std::size_t count) {
     served_start_ = served_end_ = 0;
@@ -24,16 +26,47 @@ std::optional<std::size_t> ReadAhead::read(uint64_t offset, uint8_t* out, std::s
     // the bytes left in the buffer past its new end are never served.
     const uint64_t end = start_ + size_;
     const std::size_t n = offset < end ? std::min<uint64_t>(count, end - offset) : 0;
-    if (n > 0) std::memcpy(out, data_.get() + (offset - start_), n);
+    copy_held(offset, out, n);
     served_start_ = offset;
     served_end_ = offset + n;
     return n;
 }
 
-const uint8_t* ReadAhead::as_read(uint64_t offset, std::size_t count) const {
+const uint8_t* ReadAhead::as_read(uint64_t offset, std::size_t count) {
     if (count == 0 || offset < served_start_ || offset + count > served_end_) return nullptr;
+    fill_hole_pages(offset, count);  // the zeros the read served, now in the buffer too
     return data_.get() + (offset - start_);
 }
+
+void ReadAhead::copy_held(uint64_t offset, uint8_t* out, std::size_t count) const {
+    std::size_t at = static_cast<std::size_t>(offset - start_);
+    if (hole_pages_ == 0) {
+        if (count > 0) std::memcpy(out, data_.get() + at, count);
+        return;
+    }
+    // A page at a time: zeros for a hole page, the bytes read for the others.
+    for (const std::size_t end = at + count; at < end;) {
+        const std::size_t n = std::min(end, (at / alignment + 1) * alignment) - at;
+        if (hole_pages_ >> (at / alignment) & 1)
+            std::memset(out, 0, n);
+        else
+            std::memcpy(out, data_.get() + at, n);
+        out += n;
+        at += n;
+    }
+}
+
+void ReadAhead::fill_hole_pages(uint64_t offset, std::size_t count) {
+    if (hole_pages_ == 0 || count == 0) return;
+    const auto first = static_cast<std::size_t>(offset - start_) / alignment;
+    const auto last = static_cast<std::size_t>(offset - start_ + count - 1) / alignment;
+    for (std::size_t page = first; page <= last; ++page) {
+        if (!(hole_pages_ >> page & 1)) continue;
+        std::memset(data_.get() + page * alignment, 0, alignment);
+        hole_pages_ &= ~(uint64_t{1} << page);
+    }
+}
+
 
 namespace {
 
@@ -96,9 +129,10 @@ ChangedSpan changed_span(const uint8_t* held, const uint8_t* data, std::size_t c
     return {from, to};
 }
 
-const uint8_t* ReadAhead::held_fresh(uint64_t offset, std::size_t count) const {
+const uint8_t* ReadAhead::held_fresh(uint64_t offset, std::size_t count) {
     if (count == 0 || offset < start_ || offset + count > start_ + size_) return nullptr;
     if (clock_() - filled_at_ > max_age_ms) return nullptr;
+    fill_hole_pages(offset, count);
     return data_.get() + (offset - start_);
 }
 
@@ -110,7 +144,9 @@ void ReadAhead::written(uint64_t offset, const uint8_t* data, std::size_t count)
     }
     const uint64_t from = std::max(offset, start_);
     const uint64_t to = std::min(offset + count, end);
-    if (from < to) std::memcpy(data_.get() + (from - start_), data + (from - offset), to - from);
+    if (from >= to) return;
+    fill_hole_pages(from, static_cast<std::size_t>(to - from));
+    std::memcpy(data_.get() + (from - start_), data + (from - offset), to - from);
 }
 
 bool ReadAhead::holds(uint64_t offset, std::size_t count) const {
@@ -125,8 +161,15 @@ bool ReadAhead::fill(uint64_t offset) {
     const uint64_t start = offset - offset % alignment;
     std::size_t got = 0;
     bool at_end = false;
+    uint64_t hole_pages = 0;
     while (got < capacity) {
-        const int64_t n = reader_(start + got, data_.get() + got, capacity - got);
+        if (const std::size_t hole = hole_pages_at(start, got)) {
+            for (std::size_t page = got / alignment; page < (got + hole) / alignment; ++page)
+                hole_pages |= uint64_t{1} << page;
+            got += hole;
+            continue;
+        }
+        const int64_t n = reader_(start + got, data_.get() + got, data_bytes_at(start, got));
         if (n < 0) {
             failed_start_ = start;
             failed_end_ = start + capacity;
@@ -141,13 +184,35 @@ bool ReadAhead::fill(uint64_t offset) {
     start_ = start;
     size_ = got;
     at_end_ = at_end;
+    hole_pages_ = hole_pages;
     filled_at_ = clock_();
     return true;
+}
+
+std::size_t ReadAhead::hole_pages_at(uint64_t start, std::size_t got) const {
+    if (!holes_ || got % alignment != 0) return 0;
+    const uint64_t at = start + got;
+    const uint64_t data = holes_->data_from(at);
+    if (data <= at) return 0;
+    const uint64_t hole = std::min<uint64_t>(data - at, capacity - got);
+    return static_cast<std::size_t>(hole - hole % alignment);
+}
+
+std::size_t ReadAhead::data_bytes_at(uint64_t start, std::size_t got) const {
+    const std::size_t room = capacity - got;
+    if (!holes_) return room;
+    const uint64_t at = start + got;
+    const uint64_t hole = holes_->hole_from(at);
+    if (hole <= at) return room;
+    // Up to the end of the page the hole begins in: that page holds data.
+    const uint64_t end = (hole + alignment - 1) / alignment * alignment;
+    return static_cast<std::size_t>(std::min<uint64_t>(end - at, room));
 }
 
 void ReadAhead::drop() {
     size_ = 0;
     at_end_ = false;
+    hole_pages_ = 0;
 }
 
 }  // namespace relevel

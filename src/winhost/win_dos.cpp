@@ -123,6 +123,7 @@ public:
     }
     bool has_holes(File, uint64_t) override { return true; }
     uint64_t allocated_end(File, uint64_t offset) override { return offset; }
+    uint64_t data_start(File, uint64_t offset) override { return offset; }
     // The cache manager's lazy writer already writes dirty pages out behind the program;
     // Windows has no call that starts the write-out of a range of a file written with
     // WriteFile without waiting for it (FlushViewOfFile does so only for a mapped view).

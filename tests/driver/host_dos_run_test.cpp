@@ -629,6 +629,99 @@ TEST(HostDosRunReplaced, TheLineSaysTheFileAtThePathHasNoneOfTheChanges) {
             EXPECT_EQ(run.report(), "relevel: " + users.string() + ": 2 user records modified");
         }
     }
+// A user file with holes is read as its dense copy: the same bytes of every record and the
+// same screen after it, the same records rewritten, the same bytes after. Its holes begin and end inside records (the
+// record length does not divide the page), one spans a block of the read-ahead and one
+// runs to the end; the records wholly in a hole are active records without a name. The
+// host is asked for the bytes of the data alone, not those of the holes.
+TEST(HostDosRunSparse, AFileWithHolesReadsAsItsDenseCopy) {
+    constexpr std::size_t r = 1000;
+    fakes::AllusersSpec spec{.record_length = r};
+    for (std::size_t i = 0; i < 700; ++i)
+        spec.users.push_back({.name = "USER " + std::to_string(i), .level = i % 3 ? "GUEST" : "PREVIEW"});
+    fakes::Bytes image = fakes::allusers_bytes(spec);
+    struct Span { std::size_t from, to; };
+    const std::vector<Span> holes = {{5 * r + 300, 290 * r + 700}, {400 * r + 10, 410 * r + 999},
+                                     {600 * r + 500, image.size()}};
+    for (const Span& h : holes) std::fill(image.begin() + h.from, image.begin() + h.to, 0);
+
+    struct Seen {
+        // Before each record: every cell's character and colours, and the record read last.
+        std::vector<std::string> screens;
+        std::size_t bytes_read = 0;        // of the user file, by the host
+        fakes::Bytes after;
+        int status = -1;
+        int modified = -1;
+    };
+    auto run_on = [&](bool sparse) {
+        Seen seen;
+        fakes::TempDir tmp("relevel-sparse");
+        fakes::write_file(tmp.path(), "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "USERS\\"}));
+        fakes::write_file(tmp.path(), "SECLEVEL.DAT",
+                          fakes::seclevel_bytes(std::vector<std::string>{"NEWUSER", "GUEST", "REGULAR"}));
+        fs::create_directories(tmp.path() / "USERS");
+        const fs::path users = tmp.path() / "USERS" / "ALLUSERS.DAT";
+        if (!sparse) {
+            fakes::write_file(users.parent_path(), "ALLUSERS.DAT", image);
+        } else {
+            // Every byte but the pages that lie wholly in a hole, which are never written.
+            const int fd = ::open(users.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(image.size())), 0);
+            std::size_t at = 0;
+            for (const Span& h : holes) {
+                const std::size_t from = (h.from + 4095) / 4096 * 4096;
+                const std::size_t to = h.to == image.size() ? h.to : h.to / 4096 * 4096;
+                EXPECT_EQ(::pwrite(fd, image.data() + at, from - at, static_cast<off_t>(at)),
+                          static_cast<ssize_t>(from - at));
+                at = to;
+            }
+            ::close(fd);
+            const int check = ::open(users.c_str(), O_RDONLY);
+            const off_t hole = ::lseek(check, 0, SEEK_HOLE);
+            ::close(check);
+            if (hole != static_cast<off_t>((holes[0].from + 4095) / 4096 * 4096)) return seen;
+        }
+        HostRun run(tmp.path(), {}, [&](HostRun&) {
+            HostIo io = system_io();
+            io.pread = [&](int fd, void* buf, size_t n, off_t off) {
+                const ssize_t got = ::pread(fd, buf, n, off);
+                if (n > r && got > 0) seen.bytes_read += static_cast<std::size_t>(got);
+                return got;
+            };
+            io.monotonic_ms = [] { return uint64_t{0}; };
+            return io;
+        });
+        run.driver.console.on_present_due = [&] {
+            std::string cells;
+            for (int row = 1; row <= 25; ++row)
+                for (int column = 1; column <= 80; ++column) {
+                    const Cell& c = run.driver.console.screen.cell(row, column);
+                    cells += {static_cast<char>(c.ch), static_cast<char>(c.foreground),
+                              static_cast<char>(c.background)};
+                }
+            const RecordBuffer& record = run.state.record_buffer;
+            cells.append(record.begin(), record.end());
+            seen.screens.push_back(std::move(cells));
+        };
+        seen.status = run.run({"preview", "guest"});
+        seen.modified = run.state.modified_count;
+        seen.after = fakes::read_file(users);
+        return seen;
+    };
+    const Seen dense = run_on(false);
+    const Seen sparse = run_on(true);
+    if (sparse.status < 0) GTEST_SKIP() << "this file system keeps no holes";
+    EXPECT_EQ(dense.status, 0);
+    EXPECT_EQ(sparse.status, 0);
+    EXPECT_GT(dense.modified, 100);
+    EXPECT_EQ(sparse.modified, dense.modified);
+    EXPECT_EQ(dense.screens.size(), 701u) << "a frame point before each record and the read at the end";
+    ASSERT_EQ(sparse.screens.size(), dense.screens.size());
+    for (std::size_t i = 0; i < dense.screens.size(); ++i)
+        ASSERT_TRUE(sparse.screens[i] == dense.screens[i]) << "the screen before record " << i + 1;
+    EXPECT_TRUE(sparse.after == dense.after) << "the files differ";
+    EXPECT_GE(dense.bytes_read, image.size() - r);
+    EXPECT_LT(sparse.bytes_read, image.size() / 2) << "the holes were read";
 }
 
 TEST(HostDosRunMissing, UserFileNotUnderAnyAncestor) {

@@ -68,6 +68,9 @@ struct Case {
     std::vector<Step> steps;
     int host_reads;                         // the reads PosixDos makes of the file
     std::optional<uint32_t> bad = std::nullopt;  // a host read that covers it fails with EIO
+    // Ranges made holes in the file and its copy (the pages wholly inside them); the case
+    // is skipped where the file system keeps no holes.
+    std::vector<std::pair<uint32_t, uint32_t>> holes = {};
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -91,6 +94,21 @@ TEST_P(ReadAheadSequence, AgreesWithPlainReadsAndWrites) {
     fakes::write_file(dir.path(), "COPY.DAT", original);
     const std::string file = (dir.path() / "F.DAT").string();
     const std::string copy = (dir.path() / "COPY.DAT").string();
+    for (const std::string& f : {file, copy}) {
+        const int fd = ::open(f.c_str(), O_RDWR);
+        for (const auto& [from, to] : c.holes) {
+            const off_t first = (from + 4095) / 4096 * 4096;
+            const off_t last = to >= file_size ? file_size : to / 4096 * 4096;
+            const bool punched =
+                ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, first, last - first) == 0;
+            const off_t data = ::lseek(fd, first, SEEK_DATA);  // ENXIO: a hole to the end
+            if (!punched || (data >= 0 && data < last)) {
+                ::close(fd);
+                GTEST_SKIP() << "this file system keeps no holes";
+            }
+        }
+        ::close(fd);
+    }
 
     int host_reads = 0;
     uint64_t now_ms = 1000;
@@ -162,7 +180,9 @@ TEST_P(ReadAheadSequence, AgreesWithPlainReadsAndWrites) {
     ::close(other);
     EXPECT_EQ(handler.codes, std::vector<uint16_t>(device_errors, critical_err::read_fault))
         << "only the read that meets the bad sector reports it";
-    EXPECT_EQ(host_reads, c.host_reads);
+    if (c.host_reads >= 0) {
+        EXPECT_EQ(host_reads, c.host_reads);
+    }
     EXPECT_TRUE(fakes::read_file(file) == fakes::read_file(copy)) << "the files differ";
 }
 
@@ -234,7 +254,19 @@ INSTANTIATE_TEST_SUITE_P(
                  records(281, 282) + std::vector<Step>{seek_to(280 * record), read_bytes(record)},
              // Alone; two blocks; each read past the new end reads the block again, up to
              // that end; the short record then comes from the buffer.
-             3 + 2 * 2}),
+             3 + 2 * 2},
+        // Holes that begin and end inside records, one across the second block and one to
+        // the end: their zeros are served without being read, and the writes into them,
+        // this program's and another's, are seen by the reads after them. (The host reads
+        // are as many as the stretches of data in each block.)
+        Case{"HolesReadAsZerosAndTakeWrites",
+             records(1, 250) +
+                 std::vector<Step>{seek_to(200 * record + 3), write_bytes(record, 'H'),
+                                   seek_to(200 * record), read_bytes(record + 6),
+                                   another_program_writes(2 * block + 9000, 30, 'O'),
+                                   time_passes(stale)} +
+                 records(251, 787),
+             -1, std::nullopt, {{block / 2 + 100, block + block / 2 + 7}, {2 * block + 5000, file_size}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The bytes of a write that differ from those read: from the first to just after the
