@@ -629,6 +629,8 @@ TEST(HostDosRunReplaced, TheLineSaysTheFileAtThePathHasNoneOfTheChanges) {
             EXPECT_EQ(run.report(), "relevel: " + users.string() + ": 2 user records modified");
         }
     }
+}
+
 // A user file with holes is read as its dense copy: the same bytes of every record and the
 // same screen after it, the same records rewritten, the same bytes after. Its holes begin and end inside records (the
 // record length does not divide the page), one spans a block of the read-ahead and one
