@@ -5,12 +5,20 @@
 // present, before a line is read and at each key check. Printing at the last cell of row
 // 25 never scrolls.
 //
+// The console first puts the display in an 80-column text mode: one of 40 columns or a
+// graphics mode is replaced by 80x25 text (mode 3, or 7 on a monochrome display) through
+// the video BIOS, before anything is drawn or probed. An 80-column text mode of more rows
+// (43 or 50) is kept, so the DOS prompt comes back in the mode the sysop chose: the screen
+// is its top 25 rows, and the rows below are blanked with the screen.
+//
 // Typed lines come from the BIOS keyboard (INT 16h) through the shared LineEditor, with
 // the same field, bell and editing as the hosted consoles; Ctrl-C typed there ends the run
 // as the interrupt signal. When standard input is a file (IOCTL 4400h), lines are read
 // from it with INT 21h AH=3Fh as LineEditor::take_piped takes them, a Ctrl-Z or the end
 // of the file ending the input: the line then ends as it stands, and every later line is
-// empty. The key check asks the BIOS keyboard in both cases (INT 16h AH=01h), so with
+// empty. So does a line that has not ended after longest_input_line bytes (DOS's NUL
+// device gives zero bytes for ever, never the end). A break is looked for before each read
+// of the file and once the line is read: a line read after a break is never the answer. The key check asks the BIOS keyboard in both cases (INT 16h AH=01h), so with
 // input from a file no key is seen and waits run their full length.
 #include <cstdint>
 #include <string>
@@ -24,6 +32,10 @@ namespace relevel::dos {
 
 class VideoConsole final : public Console, public LineEcho {
 public:
+    // The longest line from a file before the input counts as ended: the longest line
+    // taken and 4 KiB more of it to drop.
+    static constexpr uint16_t longest_input_line = LineEditor::longest_piped_line + 4096;
+
     explicit VideoConsole(BreakSignals& signals);
 
     void clear_screen() override;
@@ -62,6 +74,7 @@ private:
     BreakSignals& signals_;
     LineEditor editor_{*this};
     uint16_t segment_ = 0xB800;
+    int mode_rows_ = screen_rows;  // of the text mode: 25, or 43 or 50 of an EGA or VGA
     int row_ = 1;
     int column_ = 1;
     uint8_t attribute_ = 0x07;
@@ -70,6 +83,7 @@ private:
     uint8_t input_[128] = {};
     uint16_t input_length_ = 0;
     uint16_t input_taken_ = 0;
+    uint16_t line_bytes_ = 0;  // of the line from the file so far, its end not met
 };
 
 }  // namespace relevel::dos

@@ -28,6 +28,9 @@ namespace {
 const fs::path dos_dir{RELEVEL_DOS_DIR};
 
 constexpr int cells = 80 * 25;
+// SCRDUMP.EXE's file before the errorlevel: the cells, the cursor and the mode, four
+// vectors, the BIOS rows and the keys waiting.
+constexpr std::size_t dump_size = 4000 + 3 + 16 + 2;
 
 // The screen as the tests compare it: a character and an attribute for each cell, and
 // the cursor (1-based).
@@ -41,6 +44,8 @@ struct TextScreen {
 struct DosRun {
     TextScreen screen;
     int video_mode = -1;
+    int bios_rows = 0;     // of the text mode, as the BIOS keeps them (EGA and later)
+    int keys_waiting = 0;  // in the BIOS keyboard buffer after the run
     std::string errorlevel;
     Bytes vectors_before;
     Bytes vectors_after;
@@ -107,8 +112,10 @@ bool same_cells(const TextScreen& a, const TextScreen& b) {
     return a.chars == b.chars && a.attributes == b.attributes;
 }
 
-// How the answers reach relevel.
-enum class Input { redirected, keyboard };
+// How the answers reach relevel. nul: DOS's NUL device, which gives zero bytes for ever
+// and never the end; the Linux build reads a file of 8 KiB of zero bytes instead, which
+// ends after more than the longest line the DOS program takes from a file.
+enum class Input { redirected, keyboard, nul };
 
 struct DosCase {
     const char* name;
@@ -119,6 +126,8 @@ struct DosCase {
     const char* machine = "svga_s3";
     int status = 0;           // the exit status and errorlevel both builds end with
     bool drop_root = false;   // both run as nobody when the tests run as root
+    std::string setup = "";   // DOS commands run before RELEVEL (VIDMODE.COM, BREAKAT.COM)
+    int bios_rows = 25;       // of the text mode after the run, on an EGA or later
 };
 
 void write_bytes(const fs::path& path, const std::string& bytes) {
@@ -179,9 +188,9 @@ protected:
         o.cwd = drive / "WC30";
         o.stderr_path = tmp.path() / "linux-stderr";
         o.drop_root = c.drop_root;
-        if (c.input == Input::redirected) {
+        if (c.input != Input::keyboard) {
             o.stdin_path = tmp.path() / "linux-answers";
-            write_bytes(o.stdin_path, c.answers);
+            write_bytes(o.stdin_path, c.input == Input::nul ? std::string(8192, '\0') : c.answers);
         }
         PtyTerminal t(relevel_binary, o);
         if (c.input == Input::keyboard) {
@@ -211,10 +220,14 @@ protected:
 
     // RELEVEL.EXE in DOSBox on its copy of the fixture.
     DosRun run_dos(const fs::path& drive, const DosCase& c, const char* cycles = "max") {
-        for (const char* program : {"RELEVEL.EXE", "SCRDUMP.EXE", "KEYSTUFF.EXE"})
+        for (const char* program :
+             {"RELEVEL.EXE", "SCRDUMP.EXE", "KEYSTUFF.EXE", "VIDMODE.COM", "BREAKAT.COM"})
             fs::copy_file(dos_dir / program, drive / program);
-        std::string batch = "@echo off\r\nC:\\SCRDUMP.EXE C:\\BEFORE.DMP -\r\ncd \\WC30\r\n";
-        if (c.input == Input::keyboard) {
+        std::string batch = "@echo off\r\nC:\\SCRDUMP.EXE C:\\BEFORE.DMP -\r\n" + c.setup +
+                            "cd \\WC30\r\n";
+        if (c.input == Input::nul) {
+            batch += "C:\\RELEVEL.EXE <NUL\r\n";
+        } else if (c.input == Input::keyboard) {
             std::string keys;
             for (char ch : c.answers) {
                 if (ch == '\r') {
@@ -247,9 +260,9 @@ protected:
         DosRun run;
         const Bytes after = fakes::read_file(drive / "AFTER.DMP");
         const Bytes before = fakes::read_file(drive / "BEFORE.DMP");
-        EXPECT_GE(after.size(), 4000u + 3 + 16) << "no screen dump";
-        EXPECT_GE(before.size(), 4000u + 3 + 16) << "no dump before the run";
-        if (after.size() < 4000 + 3 + 16 || before.size() < 4000 + 3 + 16) return run;
+        EXPECT_GE(after.size(), dump_size) << "no screen dump";
+        EXPECT_GE(before.size(), dump_size) << "no dump before the run";
+        if (after.size() < dump_size || before.size() < dump_size) return run;
         for (int i = 0; i < cells; ++i) {
             run.screen.chars[i] = after[2 * i];
             run.screen.attributes[i] = after[2 * i + 1];
@@ -259,7 +272,9 @@ protected:
         run.video_mode = after[4002];
         run.vectors_after.assign(after.begin() + 4003, after.begin() + 4019);
         run.vectors_before.assign(before.begin() + 4003, before.begin() + 4019);
-        run.errorlevel.assign(after.begin() + 4019, after.end());
+        run.bios_rows = after[4019] + 1;
+        run.keys_waiting = after[4020];
+        run.errorlevel.assign(after.begin() + dump_size, after.end());
         return run;
     }
 
@@ -286,6 +301,9 @@ TEST_P(DosBoxRun, MatchesTheLinuxBuild) {
     EXPECT_EQ(dos.screen.cursor_row, linux_screen.cursor_row);
     EXPECT_EQ(dos.screen.cursor_column, linux_screen.cursor_column);
     EXPECT_EQ(dos.video_mode, std::string(c.machine) == "hercules" ? 7 : 3);
+    if (std::string(c.machine) == "svga_s3") {
+        EXPECT_EQ(dos.bios_rows, c.bios_rows);
+    }
     // Every vector relevel took over is back as it was.
     EXPECT_EQ(dos.vectors_after, dos.vectors_before);
     const Bytes linux_file = fakes::read_file(linux_drive / "WC30" / "ALLUSERS.DAT");
@@ -357,6 +375,94 @@ const DosCase cases[] = {
      sample_with({"--users", "32767", "--record-length", "135"}), donor_patron},
     {"RecordsOf32767Bytes", sample_with({"--users", "4", "--record-length", "32767"}),
      donor_patron},
+    // NUL never ends: the line that goes on past what is taken ends the input.
+    {"InputFromNul", sample_with({"--users", "3"}), "", Input::nul, "svga_s3", 1},
+    // A display not in an 80-column text mode is put in mode 3 first; one of 50 rows is kept.
+    {"FromFortyColumns", sample_with({"--users", "30"}), donor_patron, Input::redirected,
+     "svga_s3", 0, false, "C:\\VIDMODE.COM 1\r\n"},
+    {"FromCgaGraphics", sample_with({"--users", "30"}), donor_patron, Input::redirected,
+     "svga_s3", 0, false, "C:\\VIDMODE.COM 4\r\n"},
+    {"FromVgaGraphics", sample_with({"--users", "30"}), donor_patron, Input::redirected,
+     "svga_s3", 0, false, "C:\\VIDMODE.COM 19\r\n"},
+    {"InFiftyRows", sample_with({"--users", "30"}), donor_patron, Input::redirected, "svga_s3", 0,
+     false, "C:\\VIDMODE.COM L\r\n", 50},
+    {"FromFortyColumnsOnACga", sample_with({"--users", "30"}), donor_patron, Input::redirected,
+     "cga", 0, false, "C:\\VIDMODE.COM 1\r\n"},
+};
+
+// The records of two copies of ALLUSERS.DAT that differ.
+std::size_t records_changed(const Bytes& before, const Bytes& after) {
+    namespace al = allusers_layout;
+    if (before.size() != after.size() || before.size() < al::header_length) return SIZE_MAX;
+    const std::size_t r = before[al::record_length_offset] | before[al::record_length_offset + 1] << 8;
+    std::size_t changed = 0;
+    for (std::size_t at = r; at + r <= before.size(); at += r)
+        if (!std::equal(before.begin() + static_cast<std::ptrdiff_t>(at),
+                        before.begin() + static_cast<std::ptrdiff_t>(at + r),
+                        after.begin() + static_cast<std::ptrdiff_t>(at)))
+            ++changed;
+    return changed;
+}
+
+std::string row_of(const TextScreen& s, int row) {
+    return std::string(s.chars.begin() + (row - 1) * 80, s.chars.begin() + row * 80);
+}
+
+// A Ctrl-C or a Ctrl-Break (BREAKAT.COM) at a set point of the run: in the middle of the
+// pass, the run ends at the next record, and the screen's count, in the summary's rows, is
+// the records that changed in the file; during a long or endless line from a file, the run
+// ends at once and no later line is taken as an answer. Either way errorlevel 130, every
+// vector back, and nothing left in the BIOS keyboard buffer (a Ctrl-Break's 0000h word).
+class DosBoxBreak : public DosBoxRun {};
+
+TEST_P(DosBoxBreak, EndsTheRunAtOnce) {
+    const DosCase& c = GetParam();
+    const fs::path drive = tmp.path() / "dos" / "C";
+    fs::create_directories(drive);
+    ASSERT_NO_FATAL_FAILURE(c.make(drive));
+    const Bytes original = fakes::read_file(drive / "WC30" / "ALLUSERS.DAT");
+    const DosRun dos = run_dos(drive, c);
+    EXPECT_EQ(dos.errorlevel, "130");
+    EXPECT_EQ(dos.vectors_after, dos.vectors_before);
+    EXPECT_EQ(dos.keys_waiting, 0);
+    const std::size_t changed =
+        records_changed(original, fakes::read_file(drive / "WC30" / "ALLUSERS.DAT"));
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += row_of(dos.screen, row) + "\n";
+    if (c.status == 0) {
+        // At the fifth rewrite.
+        EXPECT_EQ(changed, 5u);
+        EXPECT_NE(row_of(dos.screen, 18).find(" " + std::to_string(changed) +
+                                               " user records modified before the run was interrupted."),
+                  std::string::npos)
+            << screen;
+        EXPECT_NE(row_of(dos.screen, 20).find(
+                      "Run RELEVEL again with the same answers, then you MUST run WCREPAIR"),
+                  std::string::npos)
+            << screen;
+        EXPECT_EQ(dos.screen.attributes[(18 - 1) * 80 + 39], 0x1E);  // 15 on 0, mapped
+    } else {
+        EXPECT_EQ(changed, 0u);
+        EXPECT_EQ(screen.find("DONOR"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Converting"), std::string::npos) << screen;
+    }
+}
+
+// 3000 zero bytes before the answers: a line longer than any taken, but not endless.
+const std::string long_line_then_answers = std::string(3000, '\0') + "\r\n" + donor_patron;
+
+// status 0: the break falls in the pass; 130: before it.
+const DosCase break_cases[] = {
+    {"CtrlCInThePass", sample_with({"--users", "300"}), donor_patron, Input::redirected, "svga_s3",
+     0, false, "C:\\BREAKAT.COM W5C\r\n"},
+    {"CtrlBreakInThePass", sample_with({"--users", "300"}), donor_patron, Input::redirected,
+     "svga_s3", 0, false, "C:\\BREAKAT.COM W5B\r\n"},
+    {"CtrlCInALongLine", sample_with({"--users", "30"}), long_line_then_answers,
+     Input::redirected, "svga_s3", 130, false, "C:\\BREAKAT.COM R10C\r\n"},
+    {"CtrlBreakInALongLine", sample_with({"--users", "30"}), long_line_then_answers,
+     Input::redirected, "svga_s3", 130, false, "C:\\BREAKAT.COM R10B\r\n"},
+    {"CtrlCFromNul", sample_with({"--users", "30"}), "", Input::nul, "svga_s3", 130, false,
+     "C:\\BREAKAT.COM R10C\r\n"},
 };
 
 // The run-time errors of the DOS host (RTERRORS.EXE): a divide error through INT 0, the
@@ -452,7 +558,7 @@ TEST(DosCommandLine, TakesTheHostedBuildsConventions) {
         const Bytes out_bytes = fakes::read_file(drive / ("OUT" + std::to_string(i) + ".TXT"));
         const std::string out(out_bytes.begin(), out_bytes.end());
         const Bytes dump = fakes::read_file(drive / ("SCR" + std::to_string(i) + ".DMP"));
-        ASSERT_GE(dump.size(), 4000u + 3 + 16) << "no screen dump";
+        ASSERT_GE(dump.size(), dump_size) << "no screen dump";
         std::vector<std::string> rows;
         for (int row = 0; row < 25; ++row) {
             std::string text;
@@ -461,7 +567,7 @@ TEST(DosCommandLine, TakesTheHostedBuildsConventions) {
             while (!text.empty() && text.back() == ' ') text.pop_back();
             rows.push_back(text);
         }
-        const std::string errorlevel(dump.begin() + 4019, dump.end());
+        const std::string errorlevel(dump.begin() + dump_size, dump.end());
         // The Linux build on the same arguments, in UTF-8, its lines ended with CR LF.
         std::vector<std::string> args;
         std::istringstream words(cp437_text_to_utf8(c.args));
@@ -514,10 +620,12 @@ TEST(DosCommandLine, TakesTheHostedBuildsConventions) {
 
 void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name; }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DosBoxRun, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<DosCase>& info) {
-                             return std::string(info.param.name);
-                         });
+std::string case_name(const ::testing::TestParamInfo<DosCase>& info) {
+    return std::string(info.param.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DosBoxRun, ::testing::ValuesIn(cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Breaks, DosBoxBreak, ::testing::ValuesIn(break_cases), case_name);
 
 }  // namespace
 }  // namespace relevel::e2e
