@@ -11,11 +11,27 @@ sh=$(command -v sh)
 unset RELEVEL_SKIP_DEPS
 
 windows_tools="x86_64-w64-mingw32-g++-posix wine wine64"
-everything="make cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools"
+# Node.js and npm for the DOS stage's second emulator, looked for like the Windows tools.
+node_tools="node npm"
+everything="make cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools $node_tools"
 # Tools that need not be on this machine: they are only looked for.
-for tool in $windows_tools; do
+for tool in $windows_tools node; do
   printf '#!/bin/sh\nexit 0\n' >"$tmp/fake-$tool"
 done
+# npm notes its calls and installs what it is asked for: a manifest of that version.
+cat >"$tmp/fake-npm" <<FAKE
+#!/bin/sh
+echo "\$*" >>"$tmp/npm-calls"
+dir=\$3/node_modules/emulators
+"$(command -v mkdir)" -p "\$dir"
+version=\${9#emulators@}
+echo "  \\"version\\": \\"\$version\\"," >"\$dir/package.json"
+FAKE
+# The npm packages are there already, unless a case says otherwise.
+export RELEVEL_NPM_DIR="$tmp/npm"
+mkdir -p "$RELEVEL_NPM_DIR/node_modules/emulators"
+printf '{\n  "name": "emulators",\n  "version": "8.4.2",\n}\n' \
+  >"$RELEVEL_NPM_DIR/node_modules/emulators/package.json"
 as_user() { printf '#!/bin/sh\necho 1000\n' >"$tmp/fake-id"; }
 as_root() { printf '#!/bin/sh\necho 0\n' >"$tmp/fake-id"; }
 as_user
@@ -42,7 +58,7 @@ run test $everything id || fail "all tools there, no apt"
 run demo make cmake ninja g++ id || fail "demo with the build tools"
 
 # Without apt-get it names what is missing, in Debian's names too, and the way past.
-if run test cmake g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools id; then
+if run test cmake g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools $node_tools id; then
   fail "went on without make"
 fi
 grep -q "Missing: make, Ninja." "$tmp/out" || fail "no list of the missing tools"
@@ -64,7 +80,7 @@ printf '#!/bin/sh\nexit 0\n' >"$tmp/fake-apt-get"
 if run demo cmake g++ id apt-get; then fail "went on without make as a user"; fi
 grep -qx "Install them with: sudo apt-get install make ninja-build" "$tmp/out" ||
   fail "no apt-get line"
-if run test cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld id apt-get; then
+if run test cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $node_tools id apt-get; then
   fail "went on without make and the Windows tools as a user"
 fi
 # (64-bit Wine is found by its file, which this machine may have.)
@@ -88,3 +104,19 @@ run demo cmake g++ id apt-get || fail "root with apt-get"
 [ "$(cat "$tmp/out")" = "Installing with apt-get: make ninja-build" ] || fail "more than a line"
 [ "$(cat "$tmp/apt-calls")" = "update
 install -y --no-install-recommends make ninja-build" ] || fail "apt-get calls: $(cat "$tmp/apt-calls")"
+
+# The DOS stage's npm package: installed with npm at its pinned version where it is not
+# there (as any user: into the source tree's build folder, not the system), once; a target
+# without the DOS tests never asks npm.
+as_user
+export RELEVEL_NPM_DIR="$tmp/npm-fresh"
+run demo make cmake ninja g++ id || fail "demo with the build tools, no npm package"
+[ ! -e "$tmp/npm-calls" ] || fail "npm called for the demo"
+run dos-test $everything id || fail "dos-test installing the npm package"
+[ "$(cat "$tmp/out")" = "Installing with npm: emulators@8.4.2 (into $tmp/npm-fresh)" ] ||
+  fail "not one line for the npm package"
+[ "$(cat "$tmp/npm-calls")" = "install --prefix $tmp/npm-fresh --no-save --no-audit --no-fund --no-package-lock --ignore-scripts emulators@8.4.2" ] ||
+  fail "npm calls: $(cat "$tmp/npm-calls")"
+run test $everything id || fail "test with the npm package installed"
+[ ! -s "$tmp/out" ] || fail "said something once the npm package is there"
+[ "$(wc -l <"$tmp/npm-calls")" -eq 1 ] || fail "npm called again"

@@ -26,6 +26,17 @@ namespace relevel::e2e {
 namespace {
 
 const fs::path dos_dir{RELEVEL_DOS_DIR};
+// DOSBox-X, the second emulator: the npm package `emulators` run by node.
+const fs::path node_modules{RELEVEL_NODE_MODULES};
+const fs::path dosbox_x_runner{DOSBOX_X_RUNNER};
+
+// Why DOSBox-X cannot run here; empty when it can.
+std::string dosbox_x_missing() {
+    if (node_modules.empty() || !fs::exists(node_modules / "emulators" / "package.json"))
+        return "no npm package emulators under '" + node_modules.string() +
+               "' (scripts/ensure-deps.sh dos-test installs it)";
+    return {};
+}
 
 constexpr int cells = 80 * 25;
 // SCRDUMP.EXE's file before the errorlevel: the cells, the cursor and the mode, four
@@ -128,7 +139,14 @@ struct DosCase {
     bool drop_root = false;   // both run as nobody when the tests run as root
     std::string setup = "";   // DOS commands run before RELEVEL (VIDMODE.COM, BREAKAT.COM)
     int bios_rows = 25;       // of the text mode after the run, on an EGA or later
+    bool dosbox_x = false;    // in DOSBox-X instead of DOSBox
 };
+
+// The case in DOSBox-X.
+DosCase in_dosbox_x(DosCase c) {
+    c.dosbox_x = true;
+    return c;
+}
 
 void write_bytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -178,6 +196,31 @@ ToolResult run_dosbox(const fs::path& home, const fs::path& drive, const std::st
     args.push_back("-exit");
     return run_tool("/usr/bin/env", args, home, {},
                     {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home.string()});
+}
+
+// Runs DOSBox-X on `batch`, written to drive as RUN.BAT, with drive as C: (its files
+// copied into the emulator and back once the batch file has ended), on an emulated
+// `cputype`. A run in which the emulator itself crashed (status 3: a WebAssembly trap of
+// this DOSBox-X build, met now and then after a 386 program) wrote nothing back and is
+// made again, twice at most; what each crash printed stays in the result.
+ToolResult run_dosbox_x(const fs::path& home, const fs::path& drive, const std::string& batch,
+                        const std::string& machine, const std::string& cputype) {
+    write_bytes(drive / "RUN.BAT", batch);
+    fs::create_directories(home);
+    std::vector<std::string> args = {"timeout", "-k", "5", "240", "node",
+                                     dosbox_x_runner.string(), node_modules.string(),
+                                     drive.string(), machine, cputype, "200"};
+    std::string crashes;
+    for (int attempt = 1;; ++attempt) {
+        ToolResult r = run_tool("/usr/bin/env", args, home, {}, {"HOME=" + home.string()});
+        if (r.status != 3 || attempt == 3) {
+            r.err = crashes + r.err;
+            return r;
+        }
+        const std::size_t at = r.err.rfind("dosbox_x_run:");
+        crashes += "attempt " + std::to_string(attempt) + ": " +
+                   r.err.substr(at == std::string::npos ? 0 : at, 200) + "\n";
+    }
 }
 
 class DosBoxRun : public ::testing::TestWithParam<DosCase> {
@@ -253,9 +296,11 @@ protected:
             ":l2\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP 2\r\ngoto done\r\n"
             ":l130\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP 130\r\ngoto done\r\n"
             ":other\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP other\r\n:done\r\n";
-        const ToolResult r = run_dosbox(tmp.path() / "home", drive, batch, c.machine, cycles,
-                                        c.drop_root);
-        EXPECT_EQ(r.status, 0) << "DOSBox: " << r.out << r.err;
+        const ToolResult r =
+            c.dosbox_x ? run_dosbox_x(tmp.path() / "home", drive, batch, c.machine, "386")
+                       : run_dosbox(tmp.path() / "home", drive, batch, c.machine, cycles,
+                                    c.drop_root);
+        EXPECT_EQ(r.status, 0) << (c.dosbox_x ? "DOSBox-X: " : "DOSBox: ") << r.out << r.err;
 
         DosRun run;
         const Bytes after = fakes::read_file(drive / "AFTER.DMP");
@@ -283,6 +328,7 @@ protected:
 
 TEST_P(DosBoxRun, MatchesTheLinuxBuild) {
     const DosCase& c = GetParam();
+    if (c.dosbox_x && !dosbox_x_missing().empty()) GTEST_SKIP() << dosbox_x_missing();
     const fs::path linux_drive = tmp.path() / "linux" / "C";
     const fs::path dos_drive = tmp.path() / "dos" / "C";
     fs::create_directories(linux_drive);
@@ -465,6 +511,60 @@ const DosCase break_cases[] = {
      "C:\\BREAKAT.COM R10C\r\n"},
 };
 
+// The second emulator on a few roads: a whole conversion, typed answers, the monochrome
+// adapter, a graphics mode, an endless input, many records.
+DosCase in_dosbox_x(std::string_view name) {
+    for (const DosCase& c : cases)
+        if (name == c.name) return in_dosbox_x(c);
+    std::abort();  // a case of that name is in the table
+}
+const DosCase dosbox_x_cases[] = {
+    in_dosbox_x("TitleScreenAndAWholeConversion"), in_dosbox_x("AWholeConversionTypedAtTheKeyboard"),
+    in_dosbox_x("MonochromeAdapter"), in_dosbox_x("ThirtyTwoThousandSevenHundredSixtySevenRecords"),
+    in_dosbox_x("InputFromNul"), in_dosbox_x("FromCgaGraphics"),
+};
+
+// The CPU check, which DOSBox cannot show: on an 8086, an 80186 and a 286 RELEVEL.EXE
+// says it needs a 386 and ends with errorlevel 1 before anything else; on a 386 and a 486
+// it goes on (here: its version, errorlevel 0).
+TEST(DosBoxXCpuCheck, RefusesAProcessorBeforeThe386) {
+    if (!dosbox_x_missing().empty()) GTEST_SKIP() << dosbox_x_missing();
+    struct Case {
+        const char* cputype;
+        bool refused;
+    };
+    const Case cases[] = {{"8086", true}, {"80186", true}, {"286", true}, {"386", false},
+                          {"486", false}};
+    const ToolResult version = run_tool(relevel_binary, {"--version"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cputype);
+        TempDir tmp;
+        const fs::path drive = tmp.path() / "C";
+        fs::create_directories(drive);
+        fs::copy_file(dos_dir / "RELEVEL.EXE", drive / "RELEVEL.EXE");
+        const ToolResult r = run_dosbox_x(
+            tmp.path() / "home", drive,
+            "@echo off\r\nC:\\RELEVEL.EXE -V >C:\\OUT.TXT\r\nif errorlevel 2 goto other\r\n"
+            "if errorlevel 1 goto one\r\necho zero>C:\\LEVEL.TXT\r\ngoto done\r\n"
+            ":one\r\necho one>C:\\LEVEL.TXT\r\ngoto done\r\n"
+            ":other\r\necho other>C:\\LEVEL.TXT\r\n:done\r\n",
+            "svga_s3", c.cputype);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const Bytes out = fakes::read_file(drive / "OUT.TXT");
+        const Bytes level = fakes::read_file(drive / "LEVEL.TXT");
+        if (c.refused) {
+            EXPECT_EQ(std::string(out.begin(), out.end()),
+                      "RELEVEL needs a 386 or later processor.\r\n");
+            EXPECT_EQ(std::string(level.begin(), level.end()), "one\r\n");
+        } else {
+            std::string expected;
+            for (char ch : version.out) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+            EXPECT_EQ(std::string(out.begin(), out.end()), expected);
+            EXPECT_EQ(std::string(level.begin(), level.end()), "zero\r\n");
+        }
+    }
+}
+
 // The run-time errors of the DOS host (RTERRORS.EXE): a divide error through INT 0, the
 // heap exhausted and a failure of the standard library each come back to the step that
 // catches them as the run-time error of their number (11, 7, 5), as an end of the run
@@ -626,6 +726,7 @@ std::string case_name(const ::testing::TestParamInfo<DosCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DosBoxRun, ::testing::ValuesIn(cases), case_name);
 INSTANTIATE_TEST_SUITE_P(Breaks, DosBoxBreak, ::testing::ValuesIn(break_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(DosBoxX, DosBoxRun, ::testing::ValuesIn(dosbox_x_cases), case_name);
 
 }  // namespace
 }  // namespace relevel::e2e
