@@ -40,8 +40,8 @@ std::string dosbox_x_missing() {
 
 constexpr int cells = 80 * 25;
 // SCRDUMP.EXE's file before the errorlevel: the cells, the cursor and the mode, four
-// vectors, the BIOS rows and the keys waiting.
-constexpr std::size_t dump_size = 4000 + 3 + 16 + 2;
+// vectors, the BIOS rows, the keys waiting and what is left below row 25.
+constexpr std::size_t dump_size = 4000 + 3 + 16 + 3;
 
 // The screen as the tests compare it: a character and an attribute for each cell, and
 // the cursor (1-based).
@@ -57,6 +57,7 @@ struct DosRun {
     int video_mode = -1;
     int bios_rows = 0;     // of the text mode, as the BIOS keeps them (EGA and later)
     int keys_waiting = 0;  // in the BIOS keyboard buffer after the run
+    int cells_below = 0;   // not blank, in the rows below row 25 of a taller mode
     std::string errorlevel;
     Bytes vectors_before;
     Bytes vectors_after;
@@ -319,6 +320,7 @@ protected:
         run.vectors_before.assign(before.begin() + 4003, before.begin() + 4019);
         run.bios_rows = after[4019] + 1;
         run.keys_waiting = after[4020];
+        run.cells_below = after[4021];
         run.errorlevel.assign(after.begin() + dump_size, after.end());
         return run;
     }
@@ -349,6 +351,7 @@ TEST_P(DosBoxRun, MatchesTheLinuxBuild) {
     EXPECT_EQ(dos.video_mode, std::string(c.machine) == "hercules" ? 7 : 3);
     if (std::string(c.machine) == "svga_s3") {
         EXPECT_EQ(dos.bios_rows, c.bios_rows);
+        EXPECT_EQ(dos.cells_below, 0) << "the rows below the screen are not blank";
     }
     // Every vector relevel took over is back as it was.
     EXPECT_EQ(dos.vectors_after, dos.vectors_before);
@@ -383,6 +386,12 @@ void read_only_user_file(const fs::path& bbs) {
 }
 
 const std::string donor_patron = "DONOR\r\nPATRON\r\n";
+// Batch lines that fill a 50-row screen with text down to its last rows.
+const std::string lines_below_row_25 = [] {
+    std::string lines;
+    for (int i = 0; i < 50; ++i) lines += "echo the screen before relevel\r\n";
+    return lines;
+}();
 
 const DosCase cases[] = {
     {"TitleScreenAndAWholeConversion", sample_with({"--users", "300"}), donor_patron},
@@ -431,7 +440,7 @@ const DosCase cases[] = {
     {"FromVgaGraphics", sample_with({"--users", "30"}), donor_patron, Input::redirected,
      "svga_s3", 0, false, "C:\\VIDMODE.COM 19\r\n"},
     {"InFiftyRows", sample_with({"--users", "30"}), donor_patron, Input::redirected, "svga_s3", 0,
-     false, "C:\\VIDMODE.COM L\r\n", 50},
+     false, "C:\\VIDMODE.COM L\r\n" + lines_below_row_25, 50},
     {"FromFortyColumnsOnACga", sample_with({"--users", "30"}), donor_patron, Input::redirected,
      "cga", 0, false, "C:\\VIDMODE.COM 1\r\n"},
 };
