@@ -149,6 +149,9 @@ windows-test:
 # DOSBox beside the Linux build of $(DOS_TEST_BUILD), which holds those tests alone.
 DOS_BUILD ?= build/dos
 DOS_TEST_BUILD ?= build/dos-test
+# Where scripts/ensure-deps.sh installs the npm package of DOSBox-X, the DOS tests'
+# second emulator.
+NPM_DIR = $(or $(RELEVEL_NPM_DIR),$(CURDIR)/build/npm)
 DOS_MAKE = $(MAKE) --no-print-directory -f scripts/dos.mk OUT=$(DOS_BUILD) -j$(JOBS)
 dos:
 	@$(DEPS) dos
@@ -162,7 +165,8 @@ dos-test:
 	@$(DOS_MAKE) all helpers zip >$(DOS_BUILD).log 2>&1 || \
 	  { echo "DOS tests (DOSBox): the DOS build failed (log $(DOS_BUILD).log)"; cat $(DOS_BUILD).log; exit 1; }
 	@$(STAGE) "DOS tests (DOSBox)" $(DOS_TEST_BUILD) $(DOS_TEST_BUILD)/tests/dos \
-	  -DCMAKE_BUILD_TYPE=Release -DRELEVEL_DOS_DIR=$(abspath $(DOS_BUILD)) $(OWN)
+	  -DCMAKE_BUILD_TYPE=Release -DRELEVEL_DOS_DIR=$(abspath $(DOS_BUILD)) \
+	  -DRELEVEL_NODE_MODULES=$(abspath $(NPM_DIR))/node_modules $(OWN)
 
 clean:
 	rm -rf build

@@ -104,10 +104,13 @@ $(OUT)/WCLEVELS.EXE: $(WCLEVELS_OBJECTS) $(LINK_SCRIPT) $(CORE_LIST) $(OUT)/x87-
 
 # The test helpers, built the same way: SCRDUMP.EXE (the screen, the cursor and the video
 # mode to a file), KEYSTUFF.EXE (keys into the BIOS keyboard buffer) and RTERRORS.EXE (the
-# run-time errors through the DOS host's ends).
+# run-time errors through the DOS host's ends); and two .COM programs of assembly alone:
+# BREAKAT.COM (a Ctrl-C or Ctrl-Break at a set INT 21h call of the next program) and
+# VIDMODE.COM (a video mode set through the video BIOS).
 HELPER_RUNTIME = $(OUT)/obj/start.o $(addprefix $(RUNTIME_OBJ)/,libc.o noted.o vectors.o)
 .PHONY: helpers
-helpers: $(OUT)/SCRDUMP.EXE $(OUT)/KEYSTUFF.EXE $(OUT)/RTERRORS.EXE
+helpers: $(OUT)/SCRDUMP.EXE $(OUT)/KEYSTUFF.EXE $(OUT)/RTERRORS.EXE $(OUT)/BREAKAT.COM \
+  $(OUT)/VIDMODE.COM
 
 $(OUT)/obj/tests/%.o: tests/dos/%.cpp scripts/dos.mk
 	@mkdir -p $(dir $@)
@@ -120,6 +123,17 @@ $(OUT)/SCRDUMP.EXE: $(OUT)/obj/tests/screen_dump.o $(HELPER_RUNTIME) $(LINK_SCRI
 $(OUT)/KEYSTUFF.EXE: $(OUT)/obj/tests/key_stuff.o $(HELPER_RUNTIME) $(LINK_SCRIPT)
 	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections -o $@ \
 	  $(HELPER_RUNTIME) $<
+
+$(OUT)/obj/tests/%.o: tests/dos/%.S scripts/dos.mk
+	@mkdir -p $(dir $@)
+	$(CXX) -m16 -march=i386 -c $< -o $@
+
+# A .COM program starts at offset 100h of its one segment.
+COM_LINK = $(LD) -m elf_i386 -Ttext=0x100 -e _start --oformat binary -o $@ $<
+$(OUT)/BREAKAT.COM: $(OUT)/obj/tests/break_at.o
+	$(COM_LINK)
+$(OUT)/VIDMODE.COM: $(OUT)/obj/tests/video_mode.o
+	$(COM_LINK)
 
 RTERRORS_OBJECTS = $(OUT)/obj/tests/run_time_errors.o \
   $(addprefix $(HOST_OBJ)/,interrupt_hooks.o jump_ends.o) \

@@ -8,6 +8,10 @@
 # each step apt takes; otherwise the script names it and the one line that installs it
 # all (with sudo, or su where there is no sudo), and fails. An unknown target is refused
 # (status 2) with the list of targets. RELEVEL_SKIP_DEPS=1 skips the check of the tools.
+#
+# The DOS stage's second emulator, DOSBox-X, is the npm package `emulators` at a pinned
+# version, installed with npm into RELEVEL_NPM_DIR (build/npm of the source tree unless
+# set), where the DOS tests look for it; npm needs the registry the first time only.
 set -eu
 target=${1:-test}
 case $target in test-*) target=test ;; esac
@@ -97,6 +101,37 @@ check() {
   # The DOS tests' FAT disk images, the BBS on them as DOSBox mounts them (imgmount).
   need "test dos-test" dosfstools "dosfstools (mkfs.fat)" have_mkfs_fat
   need "test dos-test" mtools mtools have mcopy
+  # The second emulator of the DOS tests: DOSBox-X for node, from npm (see below).
+  need "test dos-test" nodejs Node.js have node
+  need "test dos-test" npm npm have npm
+}
+
+# The npm packages of the target, each at its pinned version, in RELEVEL_NPM_DIR.
+emulators_version=8.4.2
+case $0 in */*) script_dir=${0%/*} ;; *) script_dir=. ;; esac
+npm_dir=${RELEVEL_NPM_DIR:-$(cd "$script_dir/.." && pwd)/build/npm}
+# True when the package's manifest names the pinned version (read with the shell alone).
+have_npm_package() {
+  [ -f "$1" ] || return 1
+  while IFS= read -r line; do
+    case $line in *'"version": "'"$2"'"'*) return 0 ;; esac
+  done <"$1"
+  return 1
+}
+ensure_npm_packages() {
+  case $target in test | dos-test) ;; *) return 0 ;; esac
+  have_npm_package "$npm_dir/node_modules/emulators/package.json" "$emulators_version" &&
+    return 0
+  echo "Installing with npm: emulators@$emulators_version (into $npm_dir)"
+  log=$(mktemp)
+  if ! npm install --prefix "$npm_dir" --no-save --no-audit --no-fund --no-package-lock \
+         --ignore-scripts "emulators@$emulators_version" >"$log" 2>&1; then
+    echo "npm failed; the end of its output:" >&2
+    tail -n 15 "$log" >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
 }
 
 check
@@ -107,7 +142,10 @@ case " $targets " in
     exit 2 ;;
 esac
 [ "${RELEVEL_SKIP_DEPS:-}" = 1 ] && exit 0
-[ -z "$missing" ] && exit 0
+if [ -z "$missing" ]; then
+  ensure_npm_packages
+  exit 0
+fi
 missing_what=${missing_what#, }
 
 if ! have apt-get; then
@@ -173,3 +211,4 @@ if [ -n "$missing" ]; then
   echo "Still missing after the installation: ${missing_what#, }." >&2
   exit 1
 fi
+ensure_npm_packages

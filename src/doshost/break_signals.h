@@ -20,4 +20,8 @@ private:
     bool noted_ = false;
 };
 
+// Takes out of the BIOS keyboard buffer the empty words (0000h) at its head: what a
+// Ctrl-Break leaves there, which the next program would read as a Ctrl-C.
+void drop_break_words();
+
 }  // namespace relevel::dos

@@ -68,6 +68,7 @@ extern "C" int dos_main() {
     auto* host = new dos::DosPlatform;
     auto* state = new RunState(host->platform());
     const int status = run_with_error_trap(*state, main_sequence);
+    dos::drop_break_words();
     dos::restore_hooked_vectors();
     return status;
 }

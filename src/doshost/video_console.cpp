@@ -36,14 +36,38 @@ Key key_of_bios(uint16_t ax) {
     return key_of_byte(ch);
 }
 
-}  // namespace
-
-VideoConsole::VideoConsole(BreakSignals& signals) : signals_(signals) {
+// Puts the display in an 80-column text mode and gives its mode. An 80-column text mode
+// (2, 3, or 7 on a monochrome adapter) is kept, with its rows; any other (40 columns, a
+// graphics mode) is replaced through the video BIOS by 80x25 text: mode 7 where the BIOS
+// equipment byte names a monochrome display, mode 3 otherwise.
+uint8_t text_mode_of_80_columns() {
     Registers r;
     r.ax = 0x0F00;
     interrupt<0x10>(r);
-    if (low(r.ax) == 7) segment_ = 0xB000;
+    const auto mode = static_cast<uint8_t>(low(r.ax) & 0x7F);  // bit 7: memory kept at the set
+    const bool text_80 = (mode == 2 || mode == 3 || mode == 7) && high(r.ax) == 80;
+    if (text_80) return mode;
+    const bool monochrome = (peek_byte(0x0040, 0x0010) & 0x30) == 0x30;
+    const uint8_t wanted = monochrome ? 7 : 3;
     r = {};
+    r.ax = wanted;
+    interrupt<0x10>(r);
+    return wanted;
+}
+
+// The rows of the current text mode, from the BIOS data area where an EGA or later keeps
+// them; 25 where it holds nothing sensible (an MDA or a CGA).
+int rows_of_text_mode() {
+    const int rows = peek_byte(0x0040, 0x0084) + 1;
+    return rows > screen_rows && rows <= 60 ? rows : screen_rows;
+}
+
+}  // namespace
+
+VideoConsole::VideoConsole(BreakSignals& signals) : signals_(signals) {
+    if (text_mode_of_80_columns() == 7) segment_ = 0xB000;
+    mode_rows_ = rows_of_text_mode();
+    Registers r;
     r.ax = 0x4400;
     r.bx = 0;  // standard input
     interrupt<0x21>(r);
@@ -57,7 +81,9 @@ void VideoConsole::put_cell(int row, int column, uint8_t ch) {
 }
 
 void VideoConsole::clear_screen() {
-    for (int row = 1; row <= screen_rows; ++row)
+    // Every row of the mode: in a mode of more than 25 rows those below the screen are
+    // blank too, and are never written after.
+    for (int row = 1; row <= mode_rows_; ++row)
         for (int column = 1; column <= screen_columns; ++column) put_cell(row, column, ' ');
     row_ = 1;
     column_ = 1;
@@ -152,6 +178,8 @@ void VideoConsole::read_typed_line() {
 int VideoConsole::next_input_byte() {
     if (input_ended_) return -1;
     if (input_taken_ == input_length_) {
+        // A file may go on for long, or for ever (NUL): a break is looked for at each read.
+        honour_signals(signals_);
         Registers r;
         r.ax = 0x3F00;
         r.bx = 0;  // standard input
@@ -167,6 +195,12 @@ int VideoConsole::next_input_byte() {
     }
     const uint8_t byte = input_[input_taken_++];
     if (byte == ctrl_z) {
+        input_ended_ = true;
+        return -1;
+    }
+    // A line that never ends (NUL gives zero bytes for ever) ends the input.
+    line_bytes_ = byte == '\r' || byte == '\n' ? 0 : line_bytes_ + 1;
+    if (line_bytes_ > longest_input_line) {
         input_ended_ = true;
         return -1;
     }
@@ -197,6 +231,8 @@ std::string VideoConsole::read_line() {
         read_typed_line();
     }
     show_cursor();
+    // A break that came while the line was read ends the run: the line is no answer.
+    honour_signals(signals_);
     return editor_.line();
 }
 

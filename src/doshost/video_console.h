@@ -14,6 +14,10 @@ namespace relevel::dos {
 
 class VideoConsole final : public Console, public LineEcho {
 public:
+    // The longest line from a file before the input counts as ended: the longest line
+    // taken and 4 KiB more of it to drop.
+    static constexpr uint16_t longest_input_line = LineEditor::longest_piped_line + 4096;
+
     explicit VideoConsole(BreakSignals& signals);
 
     void clear_screen() override;
@@ -52,6 +56,7 @@ private:
     BreakSignals& signals_;
     LineEditor editor_{*this};
     uint16_t segment_ = 0xB800;
+    int mode_rows_ = screen_rows;  // of the text mode: 25, or 43 or 50 of an EGA or VGA
     int row_ = 1;
     int column_ = 1;
     uint8_t attribute_ = 0x07;
@@ -60,6 +65,7 @@ private:
     uint8_t input_[128] = {};
     uint16_t input_length_ = 0;
     uint16_t input_taken_ = 0;
+    uint16_t line_bytes_ = 0;  // of the line from the file so far, its end not met
 };
 
 }  // namespace relevel::dos

@@ -10,6 +10,8 @@
 #include "driver/run_state.h"
 #include "errors/number_text.h"
 #include "errors/program_end.h"
+#include "platform/run_ends.h"
+#include "platform/signals.h"
 #include "screen/colour.h"
 #include "screen/frame.h"
 #include "screen/wait.h"
@@ -90,17 +92,30 @@ void show_record(RunState& state, const UserRecordView& view) {
     program_end(state);
 }
 
-}  // namespace
+// What a terminating signal in the middle of the pass leaves on the screen, in the rows
+// and colours of the summary: the records modified before it, and that the run is to be
+// made again (the records already converted no longer match, so a second run takes only
+// the rest), then WCREPAIR once anything changed.
+[[noreturn]] void tell_interruption(RunState& state, int signal) {
+    Console& console = state.platform.console;
+    console.move_to_row(18);
+    set_colour(state.screen, 15, 0);
+    const std::string before = " modified before the run was interrupted.";
+    if (state.modified_count == 0) {
+        show_message(state.screen, "NO user records" + before);
+        console.move_to_row(20);
+        show_message(state.screen, "Run RELEVEL again with the same answers.");
+    } else {
+        show_message(state.screen, basic_number_text(state.modified_count) + " user record" +
+                                       (state.modified_count == 1 ? "" : "s") + before);
+        console.move_to_row(20);
+        show_message(state.screen,
+                     "Run RELEVEL again with the same answers, then you MUST run WCREPAIR");
+    }
+    raise_signal_end(signal);
+}
 
-void convert_user_database(RunState& state) {
-    set_up_screen(state);
-
-    state.error_context = "ERROR reading ALLUSERS.DAT";
-    open_user_database(state);
-    refuse_unworkable_user_file(state);
-
-    state.record_number = 0;
-    state.modified_count = 0;
+void scan_records(RunState& state) {
     UserRecordView view;
     for (;;) {
         // Between two records, and only here: the display catches up (it may wait on a
@@ -119,6 +134,28 @@ void convert_user_database(RunState& state) {
             if (!rewrite_user_level(state, state.record_number, state.new_level_field)) break;
             ++state.modified_count;
         }
+    }
+}
+
+}  // namespace
+
+void convert_user_database(RunState& state) {
+    set_up_screen(state);
+
+    state.error_context = "ERROR reading ALLUSERS.DAT";
+    open_user_database(state);
+    refuse_unworkable_user_file(state);
+
+    state.record_number = 0;
+    state.modified_count = 0;
+    // Every other end raised in the pass goes on as it came.
+    const RunOutcome outcome = run_catching_ends(
+        [](void* s) { scan_records(*static_cast<RunState*>(s)); }, &state);
+    switch (outcome.kind) {
+        case RunOutcome::Kind::returned: break;
+        case RunOutcome::Kind::signal: tell_interruption(state, outcome.value);
+        case RunOutcome::Kind::ended: raise_run_ended(outcome.value);
+        case RunOutcome::Kind::run_time_error: raise_run_time_error(outcome.value);
     }
     close_data_file(state);
     summary(state);

@@ -11,13 +11,29 @@ sh=$(command -v sh)
 unset RELEVEL_SKIP_DEPS
 
 windows_tools="x86_64-w64-mingw32-g++-posix wine wine64"
-# The DOS tests' disk-image tools.
+# The DOS tests' disk-image tools, and Node.js and npm for the DOS stage's second
+# emulator, looked for like the Windows tools.
 disk_tools="mkfs.fat mcopy"
-everything="make cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools $disk_tools"
+node_tools="node npm"
+everything="make cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools $disk_tools $node_tools"
 # Tools that need not be on this machine: they are only looked for.
-for tool in $windows_tools $disk_tools; do
+for tool in $windows_tools $disk_tools node; do
   printf '#!/bin/sh\nexit 0\n' >"$tmp/fake-$tool"
 done
+# npm notes its calls and installs what it is asked for: a manifest of that version.
+cat >"$tmp/fake-npm" <<FAKE
+#!/bin/sh
+echo "\$*" >>"$tmp/npm-calls"
+dir=\$3/node_modules/emulators
+"$(command -v mkdir)" -p "\$dir"
+version=\${9#emulators@}
+echo "  \\"version\\": \\"\$version\\"," >"\$dir/package.json"
+FAKE
+# The npm packages are there already, unless a case says otherwise.
+export RELEVEL_NPM_DIR="$tmp/npm"
+mkdir -p "$RELEVEL_NPM_DIR/node_modules/emulators"
+printf '{\n  "name": "emulators",\n  "version": "8.4.2",\n}\n' \
+  >"$RELEVEL_NPM_DIR/node_modules/emulators/package.json"
 as_user() { printf '#!/bin/sh\necho 1000\n' >"$tmp/fake-id"; }
 as_root() { printf '#!/bin/sh\necho 0\n' >"$tmp/fake-id"; }
 as_user
@@ -44,7 +60,7 @@ run test $everything id || fail "all tools there, no apt"
 run demo make cmake ninja g++ id || fail "demo with the build tools"
 
 # Without apt-get it names what is missing, in Debian's names too, and the way past.
-if run test cmake g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools $disk_tools id; then
+if run test cmake g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools $disk_tools $node_tools id; then
   fail "went on without make"
 fi
 grep -q "Missing: make, Ninja." "$tmp/out" || fail "no list of the missing tools"
@@ -76,7 +92,7 @@ done <<CASES
 demo|cmake g++ sudo|sudo apt-get install --no-install-recommends make ninja-build
 demo|cmake g++|su -c 'apt-get install --no-install-recommends make ninja-build'
 install|cmake ninja g++|su -c 'apt-get install --no-install-recommends make'
-test|cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $disk_tools sudo|sudo apt-get install --no-install-recommends make $windows_packages
+test|cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $disk_tools $node_tools sudo|sudo apt-get install --no-install-recommends make $windows_packages
 CASES
 
 # Root: apt-get installs (this one puts the tools on PATH, with pages of output). The
@@ -115,3 +131,20 @@ export APT_FAILS=1
 if run demo cmake g++ id apt-get; then fail "went on after apt-get failed"; fi
 grep -q "^apt-get failed; the end of its output:" "$tmp/out" &&
   grep -q "^E: Sub-process /usr/bin/dpkg returned" "$tmp/out" || fail "apt-get's failure not shown"
+unset APT_FAILS
+
+# The DOS stage's npm package: installed with npm at its pinned version where it is not
+# there (as any user: into the source tree's build folder, not the system), once; a target
+# without the DOS tests never asks npm.
+as_user
+export RELEVEL_NPM_DIR="$tmp/npm-fresh"
+run demo make cmake ninja g++ id || fail "demo with the build tools, no npm package"
+[ ! -e "$tmp/npm-calls" ] || fail "npm called for the demo"
+run dos-test $everything id || fail "dos-test installing the npm package"
+[ "$(cat "$tmp/out")" = "Installing with npm: emulators@8.4.2 (into $tmp/npm-fresh)" ] ||
+  fail "not one line for the npm package"
+[ "$(cat "$tmp/npm-calls")" = "install --prefix $tmp/npm-fresh --no-save --no-audit --no-fund --no-package-lock --ignore-scripts emulators@8.4.2" ] ||
+  fail "npm calls: $(cat "$tmp/npm-calls")"
+run test $everything id || fail "test with the npm package installed"
+[ ! -s "$tmp/out" ] || fail "said something once the npm package is there"
+[ "$(wc -l <"$tmp/npm-calls")" -eq 1 ] || fail "npm called again"

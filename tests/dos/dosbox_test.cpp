@@ -27,8 +27,22 @@ namespace relevel::e2e {
 namespace {
 
 const fs::path dos_dir{RELEVEL_DOS_DIR};
+// DOSBox-X, the second emulator: the npm package `emulators` run by node.
+const fs::path node_modules{RELEVEL_NODE_MODULES};
+const fs::path dosbox_x_runner{DOSBOX_X_RUNNER};
+
+// Why DOSBox-X cannot run here; empty when it can.
+std::string dosbox_x_missing() {
+    if (node_modules.empty() || !fs::exists(node_modules / "emulators" / "package.json"))
+        return "no npm package emulators under '" + node_modules.string() +
+               "' (scripts/ensure-deps.sh dos-test installs it)";
+    return {};
+}
 
 constexpr int cells = 80 * 25;
+// SCRDUMP.EXE's file before the errorlevel: the cells, the cursor and the mode, four
+// vectors, the BIOS rows, the keys waiting and what is left below row 25.
+constexpr std::size_t dump_size = 4000 + 3 + 16 + 3;
 
 // The screen as the tests compare it: a character and an attribute for each cell, and
 // the cursor (1-based).
@@ -42,6 +56,9 @@ struct TextScreen {
 struct DosRun {
     TextScreen screen;
     int video_mode = -1;
+    int bios_rows = 0;     // of the text mode, as the BIOS keeps them (EGA and later)
+    int keys_waiting = 0;  // in the BIOS keyboard buffer after the run
+    int cells_below = 0;   // not blank, in the rows below row 25 of a taller mode
     std::string errorlevel;
     Bytes vectors_before;
     Bytes vectors_after;
@@ -108,8 +125,10 @@ bool same_cells(const TextScreen& a, const TextScreen& b) {
     return a.chars == b.chars && a.attributes == b.attributes;
 }
 
-// How the answers reach relevel.
-enum class Input { redirected, keyboard };
+// How the answers reach relevel. nul: DOS's NUL device, which gives zero bytes for ever
+// and never the end; the Linux build reads a file of 8 KiB of zero bytes instead, which
+// ends after more than the longest line the DOS program takes from a file.
+enum class Input { redirected, keyboard, nul };
 
 struct DosCase {
     const char* name;
@@ -120,7 +139,16 @@ struct DosCase {
     const char* machine = "svga_s3";
     int status = 0;           // the exit status and errorlevel both builds end with
     bool drop_root = false;   // both run as nobody when the tests run as root
+    std::string setup = "";   // DOS commands run before RELEVEL (VIDMODE.COM, BREAKAT.COM)
+    int bios_rows = 25;       // of the text mode after the run, on an EGA or later
+    bool dosbox_x = false;    // in DOSBox-X instead of DOSBox
 };
+
+// The case in DOSBox-X.
+DosCase in_dosbox_x(DosCase c) {
+    c.dosbox_x = true;
+    return c;
+}
 
 void write_bytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -189,6 +217,31 @@ struct BbsDrive {
     char letter = 'C';
 };
 
+// Runs DOSBox-X on `batch`, written to drive as RUN.BAT, with drive as C: (its files
+// copied into the emulator and back once the batch file has ended), on an emulated
+// `cputype`. A run in which the emulator itself crashed (status 3: a WebAssembly trap of
+// this DOSBox-X build, met now and then after a 386 program) wrote nothing back and is
+// made again, twice at most; what each crash printed stays in the result.
+ToolResult run_dosbox_x(const fs::path& home, const fs::path& drive, const std::string& batch,
+                        const std::string& machine, const std::string& cputype) {
+    write_bytes(drive / "RUN.BAT", batch);
+    fs::create_directories(home);
+    std::vector<std::string> args = {"timeout", "-k", "5", "240", "node",
+                                     dosbox_x_runner.string(), node_modules.string(),
+                                     drive.string(), machine, cputype, "200"};
+    std::string crashes;
+    for (int attempt = 1;; ++attempt) {
+        ToolResult r = run_tool("/usr/bin/env", args, home, {}, {"HOME=" + home.string()});
+        if (r.status != 3 || attempt == 3) {
+            r.err = crashes + r.err;
+            return r;
+        }
+        const std::size_t at = r.err.rfind("dosbox_x_run:");
+        crashes += "attempt " + std::to_string(attempt) + ": " +
+                   r.err.substr(at == std::string::npos ? 0 : at, 200) + "\n";
+    }
+}
+
 // The runs of both builds on one case, the test's temporary folder around them.
 class DosRunner {
 protected:
@@ -198,9 +251,9 @@ protected:
         o.cwd = drive / "WC30";
         o.stderr_path = tmp.path() / "linux-stderr";
         o.drop_root = c.drop_root;
-        if (c.input == Input::redirected) {
+        if (c.input != Input::keyboard) {
             o.stdin_path = tmp.path() / "linux-answers";
-            write_bytes(o.stdin_path, c.answers);
+            write_bytes(o.stdin_path, c.input == Input::nul ? std::string(8192, '\0') : c.answers);
         }
         PtyTerminal t(relevel_binary, o);
         if (c.input == Input::keyboard) {
@@ -231,12 +284,15 @@ protected:
     // RELEVEL.EXE in DOSBox on its copy of the fixture.
     DosRun run_dos(const fs::path& drive, const DosCase& c, const char* cycles = "max",
                    const BbsDrive& bbs = {}) {
-        for (const char* program : {"RELEVEL.EXE", "SCRDUMP.EXE", "KEYSTUFF.EXE"})
+        for (const char* program :
+             {"RELEVEL.EXE", "SCRDUMP.EXE", "KEYSTUFF.EXE", "VIDMODE.COM", "BREAKAT.COM"})
             fs::copy_file(dos_dir / program, drive / program);
-        std::string batch = "@echo off\r\nC:\\SCRDUMP.EXE C:\\BEFORE.DMP -\r\n";
+        std::string batch = "@echo off\r\nC:\\SCRDUMP.EXE C:\\BEFORE.DMP -\r\n" + c.setup;
         if (bbs.letter != 'C') batch += std::string(1, bbs.letter) + ":\r\n";
         batch += "cd \\WC30\r\n";
-        if (c.input == Input::keyboard) {
+        if (c.input == Input::nul) {
+            batch += "C:\\RELEVEL.EXE <NUL\r\n";
+        } else if (c.input == Input::keyboard) {
             std::string keys;
             for (char ch : c.answers) {
                 if (ch == '\r') {
@@ -262,16 +318,18 @@ protected:
             ":l2\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP 2\r\ngoto done\r\n"
             ":l130\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP 130\r\ngoto done\r\n"
             ":other\r\nC:\\SCRDUMP.EXE C:\\AFTER.DMP other\r\n:done\r\n";
-        const ToolResult r = run_dosbox(tmp.path() / "home", drive, batch, c.machine, cycles,
-                                        c.drop_root, bbs.image_mount);
-        EXPECT_EQ(r.status, 0) << "DOSBox: " << r.out << r.err;
+        const ToolResult r =
+            c.dosbox_x ? run_dosbox_x(tmp.path() / "home", drive, batch, c.machine, "386")
+                       : run_dosbox(tmp.path() / "home", drive, batch, c.machine, cycles,
+                                    c.drop_root, bbs.image_mount);
+        EXPECT_EQ(r.status, 0) << (c.dosbox_x ? "DOSBox-X: " : "DOSBox: ") << r.out << r.err;
 
         DosRun run;
         const Bytes after = fakes::read_file(drive / "AFTER.DMP");
         const Bytes before = fakes::read_file(drive / "BEFORE.DMP");
-        EXPECT_GE(after.size(), 4000u + 3 + 16) << "no screen dump";
-        EXPECT_GE(before.size(), 4000u + 3 + 16) << "no dump before the run";
-        if (after.size() < 4000 + 3 + 16 || before.size() < 4000 + 3 + 16) return run;
+        EXPECT_GE(after.size(), dump_size) << "no screen dump";
+        EXPECT_GE(before.size(), dump_size) << "no dump before the run";
+        if (after.size() < dump_size || before.size() < dump_size) return run;
         for (int i = 0; i < cells; ++i) {
             run.screen.chars[i] = after[2 * i];
             run.screen.attributes[i] = after[2 * i + 1];
@@ -281,7 +339,10 @@ protected:
         run.video_mode = after[4002];
         run.vectors_after.assign(after.begin() + 4003, after.begin() + 4019);
         run.vectors_before.assign(before.begin() + 4003, before.begin() + 4019);
-        run.errorlevel.assign(after.begin() + 4019, after.end());
+        run.bios_rows = after[4019] + 1;
+        run.keys_waiting = after[4020];
+        run.cells_below = after[4021];
+        run.errorlevel.assign(after.begin() + dump_size, after.end());
         return run;
     }
 
@@ -292,6 +353,7 @@ class DosBoxRun : public ::testing::TestWithParam<DosCase>, protected DosRunner 
 
 TEST_P(DosBoxRun, MatchesTheLinuxBuild) {
     const DosCase& c = GetParam();
+    if (c.dosbox_x && !dosbox_x_missing().empty()) GTEST_SKIP() << dosbox_x_missing();
     const fs::path linux_drive = tmp.path() / "linux" / "C";
     const fs::path dos_drive = tmp.path() / "dos" / "C";
     fs::create_directories(linux_drive);
@@ -310,6 +372,10 @@ TEST_P(DosBoxRun, MatchesTheLinuxBuild) {
     EXPECT_EQ(dos.screen.cursor_row, linux_screen.cursor_row);
     EXPECT_EQ(dos.screen.cursor_column, linux_screen.cursor_column);
     EXPECT_EQ(dos.video_mode, std::string(c.machine) == "hercules" ? 7 : 3);
+    if (std::string(c.machine) == "svga_s3") {
+        EXPECT_EQ(dos.bios_rows, c.bios_rows);
+        EXPECT_EQ(dos.cells_below, 0) << "the rows below the screen are not blank";
+    }
     // Every vector relevel took over is back as it was.
     EXPECT_EQ(dos.vectors_after, dos.vectors_before);
     const std::map<fs::path, Bytes> linux_files = user_files(linux_drive);
@@ -360,6 +426,12 @@ void read_only_user_file(const fs::path& bbs) {
 }
 
 const std::string donor_patron = "DONOR\r\nPATRON\r\n";
+// Batch lines that fill a 50-row screen with text down to its last rows.
+const std::string lines_below_row_25 = [] {
+    std::string lines;
+    for (int i = 0; i < 50; ++i) lines += "echo the screen before relevel\r\n";
+    return lines;
+}();
 
 const DosCase cases[] = {
     {"TitleScreenAndAWholeConversion", sample_with({"--users", "300"}), donor_patron},
@@ -407,6 +479,19 @@ const DosCase cases[] = {
     {"AFolderWithAnInnerSpace", users_in("C:\\WC 30\\", {"WC 30"}), donor_patron,
      Input::redirected, "svga_s3", 1},
     {"AnInnerSpaceDropped", users_in("C:\\U SR\\", {"USR", "U SR"}), donor_patron},
+    // NUL never ends: the line that goes on past what is taken ends the input.
+    {"InputFromNul", sample_with({"--users", "3"}), "", Input::nul, "svga_s3", 1},
+    // A display not in an 80-column text mode is put in mode 3 first; one of 50 rows is kept.
+    {"FromFortyColumns", sample_with({"--users", "30"}), donor_patron, Input::redirected,
+     "svga_s3", 0, false, "C:\\VIDMODE.COM 1\r\n"},
+    {"FromCgaGraphics", sample_with({"--users", "30"}), donor_patron, Input::redirected,
+     "svga_s3", 0, false, "C:\\VIDMODE.COM 4\r\n"},
+    {"FromVgaGraphics", sample_with({"--users", "30"}), donor_patron, Input::redirected,
+     "svga_s3", 0, false, "C:\\VIDMODE.COM 19\r\n"},
+    {"InFiftyRows", sample_with({"--users", "30"}), donor_patron, Input::redirected, "svga_s3", 0,
+     false, "C:\\VIDMODE.COM L\r\n" + lines_below_row_25, 50},
+    {"FromFortyColumnsOnACga", sample_with({"--users", "30"}), donor_patron, Input::redirected,
+     "cga", 0, false, "C:\\VIDMODE.COM 1\r\n"},
 };
 
 // The BBS on a FAT disk image that DOSBox mounts with imgmount, made with mkfs.fat and
@@ -544,6 +629,135 @@ INSTANTIATE_TEST_SUITE_P(Images, DosBoxImageRun, ::testing::ValuesIn(image_cases
                              return std::string(info.param.name);
                          });
 
+// The records of two copies of ALLUSERS.DAT that differ.
+std::size_t records_changed(const Bytes& before, const Bytes& after) {
+    namespace al = allusers_layout;
+    if (before.size() != after.size() || before.size() < al::header_length) return SIZE_MAX;
+    const std::size_t r = before[al::record_length_offset] | before[al::record_length_offset + 1] << 8;
+    std::size_t changed = 0;
+    for (std::size_t at = r; at + r <= before.size(); at += r)
+        if (!std::equal(before.begin() + static_cast<std::ptrdiff_t>(at),
+                        before.begin() + static_cast<std::ptrdiff_t>(at + r),
+                        after.begin() + static_cast<std::ptrdiff_t>(at)))
+            ++changed;
+    return changed;
+}
+
+std::string row_of(const TextScreen& s, int row) {
+    return std::string(s.chars.begin() + (row - 1) * 80, s.chars.begin() + row * 80);
+}
+
+// A Ctrl-C or a Ctrl-Break (BREAKAT.COM) at a set point of the run: in the middle of the
+// pass, the run ends at the next record, and the screen's count, in the summary's rows, is
+// the records that changed in the file; during a long or endless line from a file, the run
+// ends at once and no later line is taken as an answer. Either way errorlevel 130, every
+// vector back, and nothing left in the BIOS keyboard buffer (a Ctrl-Break's 0000h word).
+class DosBoxBreak : public DosBoxRun {};
+
+TEST_P(DosBoxBreak, EndsTheRunAtOnce) {
+    const DosCase& c = GetParam();
+    const fs::path drive = tmp.path() / "dos" / "C";
+    fs::create_directories(drive);
+    ASSERT_NO_FATAL_FAILURE(c.make(drive));
+    const Bytes original = fakes::read_file(drive / "WC30" / "ALLUSERS.DAT");
+    const DosRun dos = run_dos(drive, c);
+    EXPECT_EQ(dos.errorlevel, "130");
+    EXPECT_EQ(dos.vectors_after, dos.vectors_before);
+    EXPECT_EQ(dos.keys_waiting, 0);
+    const std::size_t changed =
+        records_changed(original, fakes::read_file(drive / "WC30" / "ALLUSERS.DAT"));
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += row_of(dos.screen, row) + "\n";
+    if (c.status == 0) {
+        // At the fifth rewrite.
+        EXPECT_EQ(changed, 5u);
+        EXPECT_NE(row_of(dos.screen, 18).find(" " + std::to_string(changed) +
+                                               " user records modified before the run was interrupted."),
+                  std::string::npos)
+            << screen;
+        EXPECT_NE(row_of(dos.screen, 20).find(
+                      "Run RELEVEL again with the same answers, then you MUST run WCREPAIR"),
+                  std::string::npos)
+            << screen;
+        EXPECT_EQ(dos.screen.attributes[(18 - 1) * 80 + 39], 0x1E);  // 15 on 0, mapped
+    } else {
+        EXPECT_EQ(changed, 0u);
+        EXPECT_EQ(screen.find("DONOR"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Converting"), std::string::npos) << screen;
+    }
+}
+
+// 3000 zero bytes before the answers: a line longer than any taken, but not endless.
+const std::string long_line_then_answers = std::string(3000, '\0') + "\r\n" + donor_patron;
+
+// status 0: the break falls in the pass; 130: before it.
+const DosCase break_cases[] = {
+    {"CtrlCInThePass", sample_with({"--users", "300"}), donor_patron, Input::redirected, "svga_s3",
+     0, false, "C:\\BREAKAT.COM W5C\r\n"},
+    {"CtrlBreakInThePass", sample_with({"--users", "300"}), donor_patron, Input::redirected,
+     "svga_s3", 0, false, "C:\\BREAKAT.COM W5B\r\n"},
+    {"CtrlCInALongLine", sample_with({"--users", "30"}), long_line_then_answers,
+     Input::redirected, "svga_s3", 130, false, "C:\\BREAKAT.COM R10C\r\n"},
+    {"CtrlBreakInALongLine", sample_with({"--users", "30"}), long_line_then_answers,
+     Input::redirected, "svga_s3", 130, false, "C:\\BREAKAT.COM R10B\r\n"},
+    {"CtrlCFromNul", sample_with({"--users", "30"}), "", Input::nul, "svga_s3", 130, false,
+     "C:\\BREAKAT.COM R10C\r\n"},
+};
+
+// The second emulator on a few roads: a whole conversion, typed answers, the monochrome
+// adapter, a graphics mode, an endless input, many records.
+DosCase in_dosbox_x(std::string_view name) {
+    for (const DosCase& c : cases)
+        if (name == c.name) return in_dosbox_x(c);
+    std::abort();  // a case of that name is in the table
+}
+const DosCase dosbox_x_cases[] = {
+    in_dosbox_x("TitleScreenAndAWholeConversion"), in_dosbox_x("AWholeConversionTypedAtTheKeyboard"),
+    in_dosbox_x("MonochromeAdapter"), in_dosbox_x("ThirtyTwoThousandSevenHundredSixtySevenRecords"),
+    in_dosbox_x("InputFromNul"), in_dosbox_x("FromCgaGraphics"),
+};
+
+// The CPU check, which DOSBox cannot show: on an 8086, an 80186 and a 286 RELEVEL.EXE
+// says it needs a 386 and ends with errorlevel 1 before anything else; on a 386 and a 486
+// it goes on (here: its version, errorlevel 0).
+TEST(DosBoxXCpuCheck, RefusesAProcessorBeforeThe386) {
+    if (!dosbox_x_missing().empty()) GTEST_SKIP() << dosbox_x_missing();
+    struct Case {
+        const char* cputype;
+        bool refused;
+    };
+    const Case cases[] = {{"8086", true}, {"80186", true}, {"286", true}, {"386", false},
+                          {"486", false}};
+    const ToolResult version = run_tool(relevel_binary, {"--version"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cputype);
+        TempDir tmp;
+        const fs::path drive = tmp.path() / "C";
+        fs::create_directories(drive);
+        fs::copy_file(dos_dir / "RELEVEL.EXE", drive / "RELEVEL.EXE");
+        const ToolResult r = run_dosbox_x(
+            tmp.path() / "home", drive,
+            "@echo off\r\nC:\\RELEVEL.EXE -V >C:\\OUT.TXT\r\nif errorlevel 2 goto other\r\n"
+            "if errorlevel 1 goto one\r\necho zero>C:\\LEVEL.TXT\r\ngoto done\r\n"
+            ":one\r\necho one>C:\\LEVEL.TXT\r\ngoto done\r\n"
+            ":other\r\necho other>C:\\LEVEL.TXT\r\n:done\r\n",
+            "svga_s3", c.cputype);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const Bytes out = fakes::read_file(drive / "OUT.TXT");
+        const Bytes level = fakes::read_file(drive / "LEVEL.TXT");
+        if (c.refused) {
+            EXPECT_EQ(std::string(out.begin(), out.end()),
+                      "RELEVEL needs a 386 or later processor.\r\n");
+            EXPECT_EQ(std::string(level.begin(), level.end()), "one\r\n");
+        } else {
+            std::string expected;
+            for (char ch : version.out) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+            EXPECT_EQ(std::string(out.begin(), out.end()), expected);
+            EXPECT_EQ(std::string(level.begin(), level.end()), "zero\r\n");
+        }
+    }
+}
+
 // The run-time errors of the DOS host (RTERRORS.EXE): a divide error through INT 0, the
 // heap exhausted and a failure of the standard library each come back to the step that
 // catches them as the run-time error of their number (11, 7, 5), as an end of the run
@@ -638,7 +852,7 @@ TEST(DosCommandLine, TakesTheHostedBuildsConventions) {
         const Bytes out_bytes = fakes::read_file(drive / ("OUT" + std::to_string(i) + ".TXT"));
         const std::string out(out_bytes.begin(), out_bytes.end());
         const Bytes dump = fakes::read_file(drive / ("SCR" + std::to_string(i) + ".DMP"));
-        ASSERT_GE(dump.size(), 4000u + 3 + 16) << "no screen dump";
+        ASSERT_GE(dump.size(), dump_size) << "no screen dump";
         std::vector<std::string> rows;
         for (int row = 0; row < 25; ++row) {
             std::string text;
@@ -647,7 +861,7 @@ TEST(DosCommandLine, TakesTheHostedBuildsConventions) {
             while (!text.empty() && text.back() == ' ') text.pop_back();
             rows.push_back(text);
         }
-        const std::string errorlevel(dump.begin() + 4019, dump.end());
+        const std::string errorlevel(dump.begin() + dump_size, dump.end());
         // The Linux build on the same arguments, in UTF-8, its lines ended with CR LF.
         std::vector<std::string> args;
         std::istringstream words(cp437_text_to_utf8(c.args));
@@ -700,10 +914,13 @@ TEST(DosCommandLine, TakesTheHostedBuildsConventions) {
 
 void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name; }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DosBoxRun, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<DosCase>& info) {
-                             return std::string(info.param.name);
-                         });
+std::string case_name(const ::testing::TestParamInfo<DosCase>& info) {
+    return std::string(info.param.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DosBoxRun, ::testing::ValuesIn(cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Breaks, DosBoxBreak, ::testing::ValuesIn(break_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(DosBoxX, DosBoxRun, ::testing::ValuesIn(dosbox_x_cases), case_name);
 
 }  // namespace
 }  // namespace relevel::e2e

@@ -1,8 +1,11 @@
 // SCRDUMP FILE LEVEL: writes the text screen as the tests compare it: the 4000 bytes of
 // the 80x25 cells (character, attribute) from video memory, then the cursor's row and
 // column (0-based, from INT 10h AH=03h), the video mode, the interrupt vectors 00h, 1Bh,
-// 23h and 24h (four bytes each, offset then segment), and LEVEL, the errorlevel of the
-// program before, as the batch file found it (text). Built as the DOS program is.
+// 23h and 24h (four bytes each, offset then segment), the rows of the text mode less one
+// as the BIOS keeps them (0040:0084), the words waiting in the BIOS keyboard buffer, the
+// cells of the rows below row 25 that are not blank (at most 255), and
+// LEVEL, the errorlevel of the program before, as the batch file found it (text). Built as
+// the DOS program is.
 #include "dos_runtime/dos_runtime.h"
 
 using namespace relevel::dos;
@@ -62,6 +65,18 @@ extern "C" int dos_main() {
         const uint32_t address = get_vector(v);
         write_all(handle, &address, sizeof address);
     }
+    const uint16_t head = peek_word(0x0040, 0x001A);
+    const uint16_t tail_at = peek_word(0x0040, 0x001C);
+    const uint16_t size = static_cast<uint16_t>(peek_word(0x0040, 0x0082) - peek_word(0x0040, 0x0080));
+    const uint8_t last_row = peek_byte(0x0040, 0x0084);
+    uint8_t below = 0;
+    if (mode != 7 && last_row >= 25 && last_row < 60) {
+        for (uint16_t i = 2000; i < (last_row + 1) * 80 && below < 255; ++i)
+            if (static_cast<uint8_t>(peek_word(segment, static_cast<uint16_t>(i * 2))) != ' ') ++below;
+    }
+    const uint8_t bios[3] = {last_row, static_cast<uint8_t>((tail_at - head + size) % size / 2),
+                             below};
+    write_all(handle, bios, sizeof bios);
     write_all(handle, level, level_length);
     r = {};
     r.ax = 0x3E00;

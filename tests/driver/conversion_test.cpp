@@ -202,7 +202,50 @@ TEST(Conversion, SignalDuringARecordTakesEffectAfterItsWriteBack) {
     EXPECT_EQ(run.user_bytes(), with_new_level(run.before, 256, {1, 2}));
     EXPECT_EQ(user_reads, 3);
     EXPECT_EQ(run.dos.open_count(), 0);
-    EXPECT_EQ(run.text_on(18), "");
+}
+
+// A signal in the middle of the pass leaves the account of what was done where the
+// summary goes, in its colours (the mapped 15 on 0): the records modified before it, to
+// run again, and WCREPAIR once a record changed; the record shown last stays.
+TEST(Conversion, SignalInThePassTellsWhatWasDone) {
+    struct Case {
+        int reads_before_signal;  // of the user file: the header, then records
+        int modified;
+        std::string row18, row20;
+    };
+    const Case cases[] = {
+        {2, 0, "NO user records modified before the run was interrupted.",
+         "Run RELEVEL again with the same answers."},
+        {3, 1, "1 user record modified before the run was interrupted.",
+         "Run RELEVEL again with the same answers, then you MUST run WCREPAIR"},
+        {4, 2, "2 user records modified before the run was interrupted.",
+         "Run RELEVEL again with the same answers, then you MUST run WCREPAIR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modified);
+        ConversionRun run({{.name = "ANN", .level = "GUEST"}, {.name = "BEN", .level = "PREVIEW"},
+                           {.name = "CID", .level = "PREVIEW"}, {.name = "DOT", .level = "PREVIEW"}});
+        int user_reads = 0;
+        run.dos.before_call = [&](std::string_view service) {
+            if (service == "read" && run.state.error_context == "ERROR reading ALLUSERS.DAT" &&
+                ++user_reads == c.reads_before_signal)
+                run.signals.pending = SIGINT;
+        };
+        EXPECT_EQ(run.run(), 128 + SIGINT);
+        EXPECT_EQ(run.state.modified_count, c.modified);
+        EXPECT_EQ(run.text_on(18), c.row18);
+        EXPECT_EQ(run.text_on(20), c.row20);
+        EXPECT_EQ(run.text_on(22), "");
+        EXPECT_EQ(colours(run.console.screen.cell(18, 40)), Colours(14, 1));
+        EXPECT_EQ(colours(run.console.screen.cell(20, 40)), Colours(14, 1));
+        EXPECT_NE(run.text_on(12).find(c.modified == 0 ? "ANN" : c.modified == 1 ? "BEN" : "CID"),
+                  std::string::npos);
+        // Centred as show_message centres, the count with its leading space.
+        const std::string shown = (c.modified == 0 ? "" : " ") + c.row18;
+        EXPECT_EQ(run.row(18, static_cast<int>(40 - shown.size() / 2),
+                          static_cast<int>(39 + (shown.size() + 1) / 2)),
+                  shown);
+    }
 }
 
 // The display may wait (a stalled terminal) and the program may stop (Ctrl-Z) only where

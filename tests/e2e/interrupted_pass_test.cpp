@@ -195,6 +195,19 @@ TEST_P(InterruptedPass, LeavesWholeRecordsAndASecondRunConvertsTheRest) {
             EXPECT_TRUE(*status == 128 + c.signal || *status == 0) << *status;
             EXPECT_TRUE(same_settings(t->terminal_settings(), t->initial_settings()));
         }
+        // The final screen tells how many records the file holds converted.
+        if (c.signal != SIGKILL && *status != 0) {
+            const std::size_t done = check_consistent(read_whole(user_file));
+            const std::string count = done == 0 ? std::string("NO user records")
+                                                : std::string(" ").append(std::to_string(done)) +
+                                                      (done == 1 ? " user record" : " user records");
+            EXPECT_NE(t->row_text(18).find(count + " modified before the run was interrupted."),
+                      std::string::npos)
+                << t->dump();
+            EXPECT_NE(t->row_text(20).find("Run RELEVEL again with the same answers"),
+                      std::string::npos)
+                << t->dump();
+        }
     }
     const std::size_t rewritten = check_consistent(read_whole(user_file));
     RecordProperty("rewritten_before_interruption", static_cast<int>(rewritten));
