@@ -164,7 +164,7 @@ dos-test:
 	@mkdir -p $(DOS_BUILD)
 	@$(DOS_MAKE) all helpers zip >$(DOS_BUILD).log 2>&1 || \
 	  { echo "DOS tests (DOSBox): the DOS build failed (log $(DOS_BUILD).log)"; cat $(DOS_BUILD).log; exit 1; }
-	@$(STAGE) "DOS tests (DOSBox)" $(DOS_TEST_BUILD) $(DOS_TEST_BUILD)/tests/dos \
+	@$(STAGE) "DOS tests (DOSBox)" $(DOS_TEST_BUILD) $(DOS_TEST_BUILD)/tests/hosts/dos \
 	  -DCMAKE_BUILD_TYPE=Release -DRELEVEL_DOS_DIR=$(abspath $(DOS_BUILD)) \
 	  -DRELEVEL_NODE_MODULES=$(abspath $(NPM_DIR))/node_modules $(OWN)
 

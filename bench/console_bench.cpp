@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/posix_signals.h"
-#include "host/terminal_console.h"
+#include "hosts/posix/posix_signals.h"
+#include "hosts/posix/terminal_console.h"
 
 namespace relevel::bench {
 namespace {

@@ -4,7 +4,7 @@
 // carries the old level, writes the 11 bytes of the new level field over it (a seek and a
 // write), then closes the file. Errorlevel 0, or 1 when a DOS call failed or the file is
 // no user file.
-#include "dos_runtime/dos_runtime.h"
+#include "hosts/dos/runtime/dos_runtime.h"
 
 using namespace relevel::dos;
 

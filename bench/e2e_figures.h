@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "hosted_dos/dos_core.h"
+#include "dos_emulation/dos_core.h"
 #include "rounds.h"
 
 namespace relevel::bench {

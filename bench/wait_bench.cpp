@@ -7,7 +7,7 @@
 #include "fakes/test_console.h"
 #include "fakes/tone_recorder.h"
 #include "fakes/scripted_hardware.h"
-#include "host/posix_clock.h"
+#include "hosts/posix/posix_clock.h"
 #include "screen/wait.h"
 
 namespace relevel::bench {

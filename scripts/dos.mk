@@ -1,6 +1,6 @@
 # The DOS program, built with the system g++ and GNU ld: real-mode code for a 386 in a
-# small-model MZ .EXE (src/dos_runtime/relevel.ld), from the same core sources as the
-# hosted builds, the DOS host (src/doshost) and its run-time (src/dos_runtime).
+# small-model MZ .EXE (src/hosts/dos/runtime/relevel.ld), from the same core sources as the
+# hosted builds, the DOS host (src/hosts/dos) and its run-time (src/hosts/dos/runtime).
 #
 #   make -f scripts/dos.mk [OUT=build/dos]
 #
@@ -15,7 +15,7 @@ CXX = g++
 LD = ld
 OBJDUMP = objdump
 # 32-bit code run in real mode (-m16) on a 386 or later, no floating point, no exceptions,
-# no C++ run-time but the few functions src/dos_runtime gives. The standard library's
+# no C++ run-time but the few functions src/hosts/dos/runtime gives. The standard library's
 # templates are made in the program's own objects (_GLIBCXX_EXTERN_TEMPLATE 0). Their
 # static objects are weak, not "unique" symbols (-fno-gnu-unique): ld resolves a reference
 # to a unique symbol whose section it discarded as a copy to address 0, not to the copy
@@ -28,22 +28,22 @@ DOS_FLAGS = -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
 
 # The core's sources, as the hosted builds list them, and the line editor of its answers.
 CORE_LIST = src/core-sources.txt
-CORE = $(shell grep '^src/' $(CORE_LIST)) src/line_editing/line_editor.cpp
+CORE = $(shell grep '^src/' $(CORE_LIST)) src/line_editor/line_editor.cpp
 # The DOS host and its run-time, and the objects made of them (the same paths below OBJ).
-HOST_DIR = src/doshost
-RUNTIME_DIR = src/dos_runtime
+HOST_DIR = src/hosts/dos
+RUNTIME_DIR = src/hosts/dos/runtime
 OBJ = $(OUT)/obj
 HOST_OBJ = $(patsubst src/%,$(OBJ)/%,$(HOST_DIR))
 RUNTIME_OBJ = $(patsubst src/%,$(OBJ)/%,$(RUNTIME_DIR))
 # The command line of the hosted builds, over the DOS host's arguments and standard streams.
-LAUNCH = src/launch/command_line.cpp src/terminal_screen/cp437.cpp $(HOST_DIR)/dos_host_io.cpp
+LAUNCH = src/main_support/command_line.cpp src/charset/cp437.cpp $(HOST_DIR)/dos_host_io.cpp
 HOST = $(addprefix $(HOST_DIR)/,bios_hardware.cpp break_signals.cpp dos_clock.cpp \
   dos_read_ahead.cpp int21_dos.cpp interrupt_hooks.cpp jump_ends.cpp speaker_tones.cpp \
   video_console.cpp)
-RELEVEL_MAIN = $(HOST_DIR)/dos_main.cpp src/launch/relevel_help.cpp
+RELEVEL_MAIN = $(HOST_DIR)/dos_main.cpp src/main_support/relevel_help.cpp
 # wclevels' census over the same layers, with the console kept in memory.
 WCLEVELS_SOURCES = tools/wclevels/census.cpp tools/wclevels/dos_main.cpp \
-  src/terminal_screen/shadow_screen.cpp src/terminal_screen/emulated_pc.cpp
+  src/hosted_console/shadow_screen.cpp src/hosted_console/emulated_pc.cpp
 RUNTIME = $(addprefix $(RUNTIME_DIR)/,cxx_support.cpp heap.cpp libc.cpp noted.cpp vectors.cpp)
 LINK_SCRIPT = $(RUNTIME_DIR)/relevel.ld
 
@@ -112,7 +112,7 @@ HELPER_RUNTIME = $(OUT)/obj/start.o $(addprefix $(RUNTIME_OBJ)/,libc.o noted.o v
 helpers: $(OUT)/SCRDUMP.EXE $(OUT)/KEYSTUFF.EXE $(OUT)/RTERRORS.EXE $(OUT)/BREAKAT.COM \
   $(OUT)/VIDMODE.COM
 
-$(OUT)/obj/tests/%.o: tests/dos/%.cpp scripts/dos.mk
+$(OUT)/obj/tests/%.o: tests/hosts/dos/%.cpp scripts/dos.mk
 	@mkdir -p $(dir $@)
 	$(CXX) $(DOS_FLAGS) -MMD -MP -c $< -o $@
 
@@ -124,7 +124,7 @@ $(OUT)/KEYSTUFF.EXE: $(OUT)/obj/tests/key_stuff.o $(HELPER_RUNTIME) $(LINK_SCRIP
 	$(LD) -m elf_i386 -T $(LINK_SCRIPT) --gc-sections --no-check-sections -o $@ \
 	  $(HELPER_RUNTIME) $<
 
-$(OUT)/obj/tests/%.o: tests/dos/%.S scripts/dos.mk
+$(OUT)/obj/tests/%.o: tests/hosts/dos/%.S scripts/dos.mk
 	@mkdir -p $(dir $@)
 	$(CXX) -m16 -march=i386 -c $< -o $@
 

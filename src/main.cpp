@@ -1,12 +1,12 @@
 // relevel: renames a security level in the Wildcat! 3.x user database. The same main for
 // every host: the command line here, the rest in the host's start (host_start.h).
-#include "launch/command_line.h"
-#include "launch/host_start.h"
-#include "launch/relevel_help.h"
+#include "main_support/command_line.h"
+#include "main_support/host_start.h"
+#include "main_support/relevel_help.h"
 
 namespace {
 
-// The help's lines of the hosted builds (launch/relevel_help.h).
+// The help's lines of the hosted builds (main_support/relevel_help.h).
 constexpr relevel::RelevelHelpLines help_lines = {
 #ifdef _WIN32
     "usage: relevel [/? | -h | --help | -V | --version]\n",

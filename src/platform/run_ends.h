@@ -2,7 +2,7 @@
 // The ends of a run that never return, and the one place that each comes back to. The
 // core neither throws nor catches: it raises an end here and runs a step under
 // run_catching_ends. The hosted builds throw and catch (src/thrown_ends); the DOS build
-// jumps back (src/doshost).
+// jumps back (src/hosts/dos).
 
 namespace relevel {
 

@@ -11,7 +11,7 @@
 
 #include "doslayer/dos_queries.h"
 #include "doslayer/file_layer.h"
-#include "host/posix_dos.h"
+#include "hosts/posix/posix_dos.h"
 
 namespace relevel {
 namespace {

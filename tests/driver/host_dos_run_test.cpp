@@ -15,8 +15,8 @@
 #include "driver_run.h"
 #include "errors/program_end.h"
 #include "fakes/temp_dir.h"
-#include "host/posix_dos.h"
-#include "launch/run_report.h"
+#include "hosts/posix/posix_dos.h"
+#include "main_support/run_report.h"
 
 namespace relevel::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include "errors/program_end.h"
 #include "fakes/temp_dir.h"
 #include "fakes/text_columns.h"
-#include "host/posix_dos.h"
-#include "launch/run_report.h"
+#include "hosts/posix/posix_dos.h"
+#include "main_support/run_report.h"
 #include "platform/run_time_error.h"
 
 namespace relevel::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosted_dos/dos_name_rules.h"
+#include "dos_emulation/dos_name_rules.h"
 
 namespace relevel::fakes {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_screen/offscreen_console.h"
+#include "hosted_console/offscreen_console.h"
 #include "platform/signals.h"
 
 namespace relevel::fakes {

@@ -29,8 +29,8 @@
 #include "fakes/test_console.h"
 #include "fakes/tone_recorder.h"
 #include "fakes/wildcat_fixture.h"
-#include "host/posix_dos.h"
-#include "launch/run_report.h"
+#include "hosts/posix/posix_dos.h"
+#include "main_support/run_report.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 

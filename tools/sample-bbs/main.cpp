@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "hosted_dos/dos_name_rules.h"
-#include "launch/command_line.h"
-#include "launch/host_start.h"
-#include "terminal_screen/cp437.h"
+#include "dos_emulation/dos_name_rules.h"
+#include "main_support/command_line.h"
+#include "main_support/host_start.h"
+#include "charset/cp437.h"
 #include "wcdata/layouts.h"
 #include "wcdata/record_access.h"
 

@@ -1,5 +1,5 @@
 // WCLEVELS.EXE: the census of wclevels (census.h) as a DOS program, built as RELEVEL.EXE
-// is, with the command line of the hosted builds (launch/command_line.h, and DOS's own
+// is, with the command line of the hosted builds (main_support/command_line.h, and DOS's own
 // /?). DOS resolves the names itself: the user file is shown by its DOS name, and no name
 // has rivals. The census goes to standard output, a failure to standard error, in code
 // page 437 with CR LF line ends; the errorlevel is the hosted program's exit status. The
@@ -9,16 +9,16 @@
 #include <string_view>
 
 #include "census.h"
-#include "dos_runtime/dos_runtime.h"
-#include "doshost/dos_clock.h"
-#include "doshost/int21_dos.h"
-#include "doshost/interrupt_hooks.h"
+#include "hosts/dos/runtime/dos_runtime.h"
+#include "hosts/dos/dos_clock.h"
+#include "hosts/dos/int21_dos.h"
+#include "hosts/dos/interrupt_hooks.h"
 #include "driver/run_state.h"
-#include "launch/command_line.h"
-#include "launch/host_start.h"
+#include "main_support/command_line.h"
+#include "main_support/host_start.h"
 #include "offscreen.h"
-#include "terminal_screen/cp437.h"
-#include "terminal_screen/emulated_pc.h"
+#include "charset/cp437.h"
+#include "hosted_console/emulated_pc.h"
 
 namespace relevel::census {
 

@@ -8,12 +8,12 @@
 
 #include "census.h"
 #include "driver/run_state.h"
-#include "launch/command_line.h"
-#include "launch/host_start.h"
-#include "launch/run_report.h"
+#include "main_support/command_line.h"
+#include "main_support/host_start.h"
+#include "main_support/run_report.h"
 #include "offscreen.h"
-#include "terminal_screen/cp437.h"
-#include "terminal_screen/emulated_pc.h"
+#include "charset/cp437.h"
+#include "hosted_console/emulated_pc.h"
 
 namespace relevel::census {
 namespace {

@@ -2,7 +2,7 @@
 // The platform parts a census needs besides the files: a console that keeps its screen in
 // memory (the data-file readers show the BBS name; nothing reaches the terminal), silent
 // tones, no signals.
-#include "terminal_screen/offscreen_console.h"
+#include "hosted_console/offscreen_console.h"
 #include "platform/signals.h"
 #include "platform/tones.h"
 
