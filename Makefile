@@ -4,7 +4,8 @@
 # Debian package, the Windows and the DOS zip) into dist/. `make bench` prints the cost
 # figures (BENCH_ARGS go to Google Benchmark); `make fuzz` fuzzes for longer. `make
 # windows` cross-builds for Windows; `make windows-test` runs its tests under Wine. `make
-# dos` builds the DOS program; `make dos-test` runs its tests in DOSBox. The project's own builds treat warnings as errors.
+# dos` builds the DOS program; `make dos-test` runs its tests in DOSBox. `make picture`
+# draws docs/architecture.svg. The project's own builds treat warnings as errors.
 BUILD ?= build/debug
 RELEASE_BUILD ?= build/release
 ASAN_BUILD ?= build/asan
@@ -40,7 +41,7 @@ DEPS = sh scripts/ensure-deps.sh
 TEST_STAGES = test-debug test-release test-sanitizers test-fuzz windows-test dos-test
 
 .PHONY: all deps configure build test $(TEST_STAGES) demo package install dist bench fuzz \
-  fuzz-build clean windows windows-test dos
+  fuzz-build clean windows windows-test dos picture
 # Each step runs ninja and ctest with JOBS jobs of its own.
 .NOTPARALLEL:
 
@@ -167,6 +168,13 @@ dos-test:
 	@$(STAGE) "DOS tests (DOSBox)" $(DOS_TEST_BUILD) $(DOS_TEST_BUILD)/tests/hosts/dos \
 	  -DCMAKE_BUILD_TYPE=Release -DRELEVEL_DOS_DIR=$(abspath $(DOS_BUILD)) \
 	  -DRELEVEL_NODE_MODULES=$(abspath $(NPM_DIR))/node_modules $(OWN)
+
+# The picture of the layers and the three hosts, docs/architecture.svg, drawn by Graphviz
+# from docs/architecture.dot; a test of `make test` checks that it is current.
+picture:
+	@$(DEPS) picture
+	@dot -Tsvg docs/architecture.dot -o docs/architecture.svg
+	@echo "Wrote docs/architecture.svg"
 
 clean:
 	rm -rf build

@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")"
 if [ $# -eq 0 ]; then
   echo "usage: ./run.sh demo | install | dist | test | package | bench | fuzz | windows |" \
-       "windows-test | dos | dos-test | clean [VARIABLE=value...]" >&2
+       "windows-test | dos | dos-test | picture | clean [VARIABLE=value...]" >&2
   exit 2
 fi
 sh scripts/ensure-deps.sh "$1"

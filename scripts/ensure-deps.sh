@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes sure the tools of a make target are there:
 #   ensure-deps.sh demo|test|package|install|dist|bench|fuzz|windows|windows-test|dos|
-#                  dos-test|clean
+#                  dos-test|picture|clean
 # (a stage of `make test`, test-debug say, counts as test). Each tool itself is looked
 # for, so a system that has them goes on whatever installed them. What is missing is
 # installed with apt-get when run as root, saying first how much it downloads and then
@@ -62,7 +62,7 @@ check() {
   missing=""
   missing_what=""
   all="demo test package install dist bench fuzz windows windows-test dos dos-test"
-  need "$all clean" make make have make
+  need "$all picture clean" make make have make
   need "$all" cmake CMake have cmake
   need "$all" ninja-build Ninja have ninja
   # The Windows and DOS stages run the end-to-end suite of the Linux build against their
@@ -78,6 +78,8 @@ check() {
   need "test windows-test dos-test" libvterm-dev libvterm have_pc vterm
   need "test" locales "the locale sources (for localedef)" have_locale_sources
   need "test" mandoc mandoc have mandoc
+  # The picture of the layers (docs/architecture.svg), and the test that it is current.
+  need "test picture" graphviz Graphviz have dot
   need "test" groff-base groff have groff
   need "test package install dist" dpkg-dev dpkg-shlibdeps have_or_no_dpkg dpkg-shlibdeps
   need "test package install dist" file file have_or_no_dpkg file

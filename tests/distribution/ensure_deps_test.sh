@@ -15,7 +15,7 @@ windows_tools="x86_64-w64-mingw32-g++-posix wine wine64"
 # emulator, looked for like the Windows tools.
 disk_tools="mkfs.fat mcopy"
 node_tools="node npm"
-everything="make cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools $disk_tools $node_tools"
+everything="make cmake ninja g++ clang++ pkg-config mandoc groff dot dosbox ld $windows_tools $disk_tools $node_tools"
 # Tools that need not be on this machine: they are only looked for.
 for tool in $windows_tools $disk_tools node; do
   printf '#!/bin/sh\nexit 0\n' >"$tmp/fake-$tool"
@@ -60,7 +60,7 @@ run test $everything id || fail "all tools there, no apt"
 run demo make cmake ninja g++ id || fail "demo with the build tools"
 
 # Without apt-get it names what is missing, in Debian's names too, and the way past.
-if run test cmake g++ clang++ pkg-config mandoc groff dosbox ld $windows_tools $disk_tools $node_tools id; then
+if run test cmake g++ clang++ pkg-config mandoc groff dot dosbox ld $windows_tools $disk_tools $node_tools id; then
   fail "went on without make"
 fi
 grep -q "Missing: make, Ninja." "$tmp/out" || fail "no list of the missing tools"
@@ -92,7 +92,7 @@ done <<CASES
 demo|cmake g++ sudo|sudo apt-get install --no-install-recommends make ninja-build
 demo|cmake g++|su -c 'apt-get install --no-install-recommends make ninja-build'
 install|cmake ninja g++|su -c 'apt-get install --no-install-recommends make'
-test|cmake ninja g++ clang++ pkg-config mandoc groff dosbox ld $disk_tools $node_tools sudo|sudo apt-get install --no-install-recommends make $windows_packages
+test|cmake ninja g++ clang++ pkg-config mandoc groff dot dosbox ld $disk_tools $node_tools sudo|sudo apt-get install --no-install-recommends make $windows_packages
 CASES
 
 # Root: apt-get installs (this one puts the tools on PATH, with pages of output). The
