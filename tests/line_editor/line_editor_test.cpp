@@ -122,6 +122,12 @@ TEST(LineEditor, WhatEachKeyDoesToTheLineAndItsEcho) {
          {F::unreadable, F::none, F::none}},
         {"piped: and any other control byte", 20, std::string("a\x01\0b\x1f\nc\n", 8), true,
          {"ab", "c", ""}, 3, "ab ", {F::unreadable, F::none, F::none}},
+        // Untaken bytes count toward the length: an endless line of zero bytes (DOS's NUL,
+        // /dev/zero) ends as too long, holding no more than the longest line's worth.
+        {"piped: a line of zero bytes is as long as any other", 20,
+         std::string(300, '\0') + "\r\nxy\r\n", true, {"", "xy", ""},
+         static_cast<int>(LineEditor::longest_piped_line), " ",
+         {F::too_long, F::none, F::none}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
