@@ -119,6 +119,7 @@ std::size_t DosCore::write_all(HostFiles::File file, const uint8_t* buffer, std:
 }
 
 DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
+    size_after_write_.reset();
     const uint8_t access = mode & 0x07;
     const uint8_t sharing = mode & 0x70;
     if (access > dos_mode::access_read_write || sharing > dos_mode::sharing_deny_none) {
@@ -215,6 +216,7 @@ DosCore::OpenFile DosCore::open_record(HostFiles::File file, uint8_t access,
 }
 
 DosResult DosCore::close(uint16_t handle) {
+    size_after_write_.reset();
     OpenFile* f = files_.find(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     DosResult result = dos_ok();
@@ -233,6 +235,7 @@ DosResult DosCore::close(uint16_t handle) {
 }
 
 DosResult DosCore::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& moved) {
+    size_after_write_.reset();
     OpenFile* f = files_.find(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     const std::size_t wanted = std::min<std::size_t>(count, UINT32_MAX - f->position);
@@ -268,6 +271,7 @@ DosResult DosCore::read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16
 
 DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
                          uint16_t& moved) {
+    size_after_write_.reset();
     OpenFile* f = files_.find(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     if (!f->writable) return dos_error(dos_err::access_denied);
@@ -297,7 +301,9 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
         failed(error, f->path, stopped_by);
         notes_.partial_write = true;
     }
-    if (done > 0) undo_growth_of_cut_file(*f, at, done);
+    if (done > 0 && undo_growth_of_cut_file(*f, at, done)) {
+        size_after_write_ = SizeAfterWrite{handle, f->size_seen};
+    }
 
     // The file now holds the buffer up to the end of what landed (the bytes skipped were
     // the same).
@@ -381,20 +387,20 @@ bool DosCore::restore_after_partial_write(OpenFile& f, const std::optional<Kept>
     return done <= kept->count || host_->truncate(f.file, offset + kept->count) == 0;
 }
 
-void DosCore::undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done) {
+bool DosCore::undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done) {
     const uint64_t end = offset + done;
     uint64_t now = 0;
-    if (host_->size(f.file, now) != 0) return;
+    if (host_->size(f.file, now) != 0) return false;
     if (now >= f.size_seen) {
         f.size_seen = now;
-        return;
+        return true;
     }
     // Cut short since its size was seen. Ending where this write ends, the file was cut
     // below it and the write made it long again: everything past where the file's bytes
     // below the write end is the write's and the zeros before it.
     notes_.cut_short = true;
     f.size_seen = now;
-    if (now != end) return;
+    if (now != end) return true;
     uint64_t cut = data_end_below(f, offset);
     // Zero bytes the file ended with are told from the zeros the write left before it by
     // the hole those leave: the cut lies in the page below where the hole begins.
@@ -403,6 +409,7 @@ void DosCore::undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t 
         if (hole > cut && hole < offset) cut = std::max(cut, hole - std::min(hole, write_back_page));
     }
     if (host_->truncate(f.file, cut) == 0) f.size_seen = cut;
+    return true;
 }
 
 uint64_t DosCore::data_end_below(OpenFile& f, uint64_t offset) {
@@ -474,6 +481,7 @@ DosResult DosCore::size_now(OpenFile& f, uint64_t& size) {
 
 DosResult DosCore::move_position(uint16_t handle, uint8_t method, int32_t offset,
                                  uint32_t& position) {
+    size_after_write_.reset();
     OpenFile* f = files_.find(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     uint64_t file_size = 0;  // for a move from the end
@@ -490,10 +498,16 @@ DosResult DosCore::move_position(uint16_t handle, uint8_t method, int32_t offset
 }
 
 DosResult DosCore::file_size(uint16_t handle, uint32_t& size) {
+    const std::optional<SizeAfterWrite> after_write = size_after_write_;
+    size_after_write_.reset();
     OpenFile* f = files_.find(handle);
     if (f == nullptr) return dos_error(dos_err::invalid_handle);
     uint64_t now = 0;
-    if (DosResult r = size_now(*f, now); r.failed) return r;
+    if (after_write && after_write->handle == handle) {
+        now = after_write->size;
+    } else if (DosResult r = size_now(*f, now); r.failed) {
+        return r;
+    }
     if (now > UINT32_MAX) return dos_error(dos_err::negative_seek);
     size = static_cast<uint32_t>(now);
     return dos_ok();

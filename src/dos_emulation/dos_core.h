@@ -135,8 +135,9 @@ private:
     bool restore_after_partial_write(OpenFile& f, const std::optional<Kept>& kept,
                                      uint64_t offset, std::size_t done);
     // After done bytes landed at offset: notes a file another program cut short since its
-    // size was seen, and takes back what the write made such a file grow by.
-    void undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done);
+    // size was seen, and takes back what the write made such a file grow by. True when the
+    // size was looked at: size_seen is then the file's size after the write.
+    bool undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done);
     // A read that came back short met the end of the file at end: noted as a cut when it
     // lies below the size last seen.
     void note_end_met(OpenFile& f, uint64_t end, bool short_read);
@@ -200,6 +201,15 @@ private:
     // The bytes a write replaces, when they are to be put back and the read-ahead does not
     // hold them; its room stays from write to write.
     std::vector<uint8_t> replaced_;
+    // The size a write looked at once its bytes landed, for its handle. When the very next
+    // call is that handle's file_size (the check of a rewrite that the file still holds
+    // it), that size is the answer, not a second host call a moment later: both are the
+    // size after the write. Every open, close, read, write and move drops it.
+    struct SizeAfterWrite {
+        uint16_t handle = 0;
+        uint64_t size = 0;
+    };
+    std::optional<SizeAfterWrite> size_after_write_;
 };
 
 }  // namespace relevel

@@ -933,6 +933,46 @@ TEST_F(PosixDosTest, TheSizeIsOneSeekToTheEnd) {
     EXPECT_FALSE(d->close(h).failed);
 }
 
+// A write looks at the size once its bytes land (to take back growth of a file cut
+// meanwhile); the size asked for right after it, through the same handle, is that one.
+// Any other call between them, and a second ask, take the size afresh.
+TEST_F(PosixDosTest, TheSizeRightAfterAWriteIsTheOneTheWriteSaw) {
+    file("U.DAT", digits(1000));
+    int seeks = 0;
+    HostIo io = system_io();
+    io.seek_end = [&seeks](int fd) { return ++seeks, ::lseek(fd, 0, SEEK_END); };
+    auto d = dos(io);
+    uint16_t h = 0;
+    ASSERT_FALSE(d->open("U.DAT", read_write, h).failed);
+    uint32_t pos = 0;
+    uint16_t moved = 0;
+    const uint8_t tail[] = {'X', 'Y', 'Z'};
+    ASSERT_FALSE(d->move_position(h, 0, 999, pos).failed);
+    seeks = 0;
+    ASSERT_FALSE(d->write(h, tail, 3, moved).failed);
+    EXPECT_EQ(seeks, 1) << "the write looks at the size once";
+    uint32_t size = 0;
+    ASSERT_FALSE(d->file_size(h, size).failed);
+    EXPECT_EQ(size, 1002u);
+    EXPECT_EQ(seeks, 1) << "asked again right after the write";
+    ASSERT_FALSE(d->file_size(h, size).failed);
+    EXPECT_EQ(seeks, 2) << "a second ask is answered by the host";
+
+    // Grown by another program after the write: a read between them sees it.
+    ASSERT_FALSE(d->move_position(h, 0, 0, pos).failed);
+    ASSERT_FALSE(d->write(h, tail, 3, moved).failed);
+    {
+        std::ofstream(at("U.DAT"), std::ios::binary | std::ios::app) << "more";
+    }
+    uint8_t buf[3];
+    ASSERT_FALSE(d->read(h, buf, 3, moved).failed);
+    seeks = 0;
+    ASSERT_FALSE(d->file_size(h, size).failed);
+    EXPECT_EQ(size, 1006u);
+    EXPECT_EQ(seeks, 1);
+    EXPECT_FALSE(d->close(h).failed);
+}
+
 // What the services remember for the line after the run.
 TEST_F(PosixDosTest, NotesTheFileWrittenItsNamesAndTheLastFailure) {
     file("WC30/ALLUSERS.DAT", digits(10));
