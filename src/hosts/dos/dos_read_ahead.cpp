@@ -39,7 +39,7 @@ bool DosReadAhead::serve(uint32_t position, uint8_t* out, uint16_t count,
     // The block ends short of what was asked only where the file ends.
     if (held < count && length_ == capacity_) return false;
     moved = static_cast<uint16_t>(held < count ? held : count);
-    __builtin_memcpy(out, storage_ + offset, moved);
+    copy_memory(out, storage_ + offset, moved);
     return true;
 }
 
@@ -56,10 +56,15 @@ void DosReadAhead::filled(uint32_t position, uint16_t length) {
 }
 
 void DosReadAhead::written(uint32_t position, const uint8_t* data, uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint32_t at = position + i;
-        if (holds_ && at >= start_ && at - start_ < length_) storage_[at - start_] = data[i];
-    }
+    if (!holds_) return;
+    // The part of position..position+count that start_..start_+length_ holds, copied at once.
+    const uint32_t end = position + count;
+    const uint32_t held_end = start_ + length_;
+    const uint32_t from = position > start_ ? position : start_;
+    const uint32_t to = end < held_end ? end : held_end;
+    if (from >= to) return;
+    copy_memory(storage_ + (from - start_), data + (from - position),
+                static_cast<uint16_t>(to - from));
 }
 
 }  // namespace relevel::dos

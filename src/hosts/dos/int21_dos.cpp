@@ -153,6 +153,8 @@ constexpr uint16_t piece = 32;         // bytes compared at once before byte by 
 // differ and keep (when given) the file's bytes of the span, up to kept_room of them.
 void Int21Dos::note_differences(const uint8_t* file_bytes, const uint8_t* data, uint16_t base,
                                 uint16_t n, Span& span, uint8_t* keep) {
+    // A read back that matches, as nearly every one does, is settled by one comparison.
+    if (keep == nullptr && __builtin_memcmp(file_bytes, data + base, n) == 0) return;
     for (uint16_t from = 0; from < n; from += piece) {
         const uint16_t length = n - from < piece ? n - from : piece;
         const uint16_t p0 = base + from;
@@ -313,14 +315,13 @@ DosResult Int21Dos::find_next() {
 }
 
 CriticalErrorHandler* Int21Dos::critical_vector() {
-    // The vector itself stays on the program's handler all run (it was hooked at start);
-    // who gets the noted code is the handler installed last.
+    // The vector itself stays on the program's handler all run (hook_vectors sets it
+    // before the host is made, and puts it back after): who gets the noted code is the
+    // handler installed last. So installing one is no DOS call, though the file layer
+    // installs its own around every transfer.
     return handler_;
 }
 
-void Int21Dos::set_critical_vector(CriticalErrorHandler* handler) {
-    set_vector(0x24, code_address(dos_critical_stub));
-    handler_ = handler;
-}
+void Int21Dos::set_critical_vector(CriticalErrorHandler* handler) { handler_ = handler; }
 
 }  // namespace relevel::dos

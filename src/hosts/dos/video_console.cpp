@@ -99,10 +99,18 @@ void VideoConsole::move_to_row(int row) { row_ = clamp(row, 1, screen_rows); }
 void VideoConsole::move_to_column(int column) { column_ = clamp(column, 1, screen_columns); }
 
 void VideoConsole::print(std::string_view text) {
-    for (char c : text) {
-        put_cell(row_, column_, static_cast<uint8_t>(c));
-        if (column_ < screen_columns) {
-            ++column_;
+    const auto* next = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* const end = next + text.size();
+    while (next != end) {
+        // The bytes that fit on the cursor's row, in one run of cells.
+        const int room = screen_columns - column_ + 1;
+        const int run = end - next < room ? static_cast<int>(end - next) : room;
+        const int cell = (row_ - 1) * screen_columns + (column_ - 1);
+        poke_cells(segment_, static_cast<uint16_t>(cell * 2), attribute_, next,
+                   static_cast<uint16_t>(run));
+        next += run;
+        if (run < room) {
+            column_ += run;
         } else if (row_ < screen_rows) {
             column_ = 1;
             ++row_;
@@ -138,7 +146,15 @@ void VideoConsole::show_cursor() {
 
 void VideoConsole::present() { show_cursor(); }
 
-void VideoConsole::present_due() { show_cursor(); }
+void VideoConsole::present_due() {
+    // Between the records of a pass the cursor follows at the BIOS clock's tick (18.2 a
+    // second), not at every record: a call of the video BIOS a record costs the pass more
+    // than the eye can see. Everything else shows it at once.
+    const uint16_t tick = peek_word(0x0040, 0x006C);
+    if (tick == cursor_tick_) return;
+    cursor_tick_ = tick;
+    show_cursor();
+}
 
 void VideoConsole::bell() {
     Registers r;

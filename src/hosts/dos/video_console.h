@@ -60,6 +60,7 @@ private:
     int row_ = 1;
     int column_ = 1;
     uint8_t attribute_ = 0x07;
+    uint16_t cursor_tick_ = 0;  // the BIOS clock's tick at the last present_due that showed it
     bool input_is_file_ = false;
     bool input_ended_ = false;
     uint8_t input_[128] = {};

@@ -51,6 +51,11 @@ uint32_t heap_in_use();
 uint32_t heap_peak();
 uint32_t heap_size();
 
+// The run-time's memcpy called as itself, for the copies of whole records: it moves four
+// bytes a step, where the compiler's own copies under -Os move one (an emulator runs each
+// step of a string instruction).
+void* copy_memory(void* to, const void* from, std::size_t n) asm("memcpy");
+
 // The registers of a software interrupt; carry and zero are the flags it returned.
 struct Registers {
     uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
@@ -106,6 +111,26 @@ inline uint8_t peek_byte(uint16_t segment, uint16_t offset) {
                  : "r"(segment), "r"(uint32_t{offset})
                  : "memory");
     return value;
+}
+
+// The count bytes at text into count words from segment:offset on, each byte with the
+// attribute byte above it: a run of text-mode cells, at a string step a cell.
+inline void poke_cells(uint16_t segment, uint16_t offset, uint8_t attribute,
+                       const uint8_t* text, uint16_t count) {
+    if (count == 0) return;  // LOOP with CX 0 would go round 65536 times
+    auto cell = static_cast<uint16_t>(attribute << 8);
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %w[segment], %%es\n\t"
+        "cld\n"
+        "1:\n\t"
+        "lodsb\n\t"
+        "stosw\n\t"
+        "loop 1b\n\t"
+        "popw %%es"
+        : "+S"(text), "+D"(offset), "+c"(count), "+a"(cell)
+        : [segment] "r"(segment)
+        : "memory", "cc");
 }
 
 // I/O ports.

@@ -24,19 +24,36 @@ void* memmove(void* to, const void* from, std::size_t n) {
 
 void* memset(void* to, int value, std::size_t n) {
     auto* d = static_cast<unsigned char*>(to);
-    asm volatile("cld\n\trep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
+    const auto byte = static_cast<unsigned char>(value);
+    const unsigned long four = byte * 0x01010101UL;
+    std::size_t words = n / 4;
+    std::size_t rest = n % 4;
+    asm volatile("cld\n\trep stosl" : "+D"(d), "+c"(words) : "a"(four) : "memory");
+    asm volatile("rep stosb" : "+D"(d), "+c"(rest) : "a"(four) : "memory");
     return to;
 }
 
 int memcmp(const void* a, const void* b, std::size_t n) {
-    if (n == 0) return 0;
     const auto* p = static_cast<const unsigned char*>(a);
     const auto* q = static_cast<const unsigned char*>(b);
-    // Stops after the first pair that differs, or after the last pair.
-    asm volatile("cld\n\trepe cmpsb" : "+S"(p), "+D"(q), "+c"(n) : : "memory", "cc");
-    const unsigned char x = p[-1];
-    const unsigned char y = q[-1];
-    return x == y ? 0 : x < y ? -1 : 1;
+    // Four bytes a step up to the first four that differ, then byte by byte from there.
+    std::size_t words = n / 4;
+    std::size_t rest = n % 4;
+    if (words != 0) {
+        bool differ;
+        asm volatile("cld\n\trepe cmpsl"
+                     : "+S"(p), "+D"(q), "+c"(words), "=@ccnz"(differ)
+                     :
+                     : "memory");
+        if (differ) {
+            p -= 4;
+            q -= 4;
+            rest = 4;
+        }
+    }
+    for (std::size_t i = 0; i < rest; ++i)
+        if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
+    return 0;
 }
 
 void* memchr(const void* s, int c, std::size_t n) {
