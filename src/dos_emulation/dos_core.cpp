@@ -297,7 +297,7 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
         failed(error, f->path, stopped_by);
         notes_.partial_write = true;
     }
-    if (done > 0) undo_growth_of_cut_file(*f, at, done);
+    if (done > 0) undo_growth_of_cut_file(*f, at, done, buffer, changed.from);
 
     // The file now holds the buffer up to the end of what landed (the bytes skipped were
     // the same).
@@ -381,13 +381,16 @@ bool DosCore::restore_after_partial_write(OpenFile& f, const std::optional<Kept>
     return done <= kept->count || host_->truncate(f.file, offset + kept->count) == 0;
 }
 
-void DosCore::undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done) {
+void DosCore::undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done,
+                                      const uint8_t* left, std::size_t left_count) {
     const uint64_t end = offset + done;
     uint64_t now = 0;
     if (host_->size(f.file, now) != 0) return;
     if (now >= f.size_seen) {
         f.size_seen = now;
-        return;
+        // Ending where the file ends, the write may have made a file cut below it just as
+        // long as it was: the bytes the write left alone below it, zeros now, tell.
+        if (now != end || !lost_below(f, offset, left, left_count)) return;
     }
     // Cut short since its size was seen. Ending where this write ends, the file was cut
     // below it and the write made it long again: everything past where the file's bytes
@@ -403,6 +406,17 @@ void DosCore::undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t 
         if (hole > cut && hole < offset) cut = std::max(cut, hole - std::min(hole, write_back_page));
     }
     if (host_->truncate(f.file, cut) == 0) f.size_seen = cut;
+}
+
+bool DosCore::lost_below(OpenFile& f, uint64_t offset, const uint8_t* left,
+                         std::size_t left_count) {
+    if (left_count == 0) return false;
+    const uint64_t data_end = data_end_below(f, offset);
+    const uint64_t first = offset - left_count;
+    for (uint64_t at = std::max(data_end, first); at < offset; ++at) {
+        if (left[at - first] != 0) return true;
+    }
+    return false;
 }
 
 uint64_t DosCore::data_end_below(OpenFile& f, uint64_t offset) {

@@ -134,9 +134,14 @@ private:
     // a file that grew; true when the file is again as it was.
     bool restore_after_partial_write(OpenFile& f, const std::optional<Kept>& kept,
                                      uint64_t offset, std::size_t done);
-    // After done bytes landed at offset: notes a file another program cut short since its
+    // After done bytes landed at offset, the left_count bytes at left (just below offset in
+    // the write) left alone as the same: notes a file another program cut short since its
     // size was seen, and takes back what the write made such a file grow by.
-    void undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done);
+    void undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done,
+                                 const uint8_t* left, std::size_t left_count);
+    // Whether the file has lost, as zeros up to offset, a byte of the left_count bytes at
+    // left that lie just below it and are not 0: it was cut below offset.
+    bool lost_below(OpenFile& f, uint64_t offset, const uint8_t* left, std::size_t left_count);
     // A read that came back short met the end of the file at end: noted as a cut when it
     // lies below the size last seen.
     void note_end_met(OpenFile& f, uint64_t end, bool short_read);
