@@ -291,6 +291,15 @@ TEST(ChangedSpan, FindsTheFirstAndTheLastByteThatDiffers) {
     }
 }
 
+// Reads of the bytes of file as they are at the time of each read.
+ReadAhead::Reader reader_of(const fakes::Bytes& file) {
+    return [&file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
+        const std::size_t n = offset < file.size() ? std::min(count, file.size() - offset) : 0;
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), n, out);
+        return static_cast<int64_t>(n);
+    };
+}
+
 // The bytes the last read served stay as served, for the write that follows it, even once
 // the buffer has aged and another program has changed them in the file; a read that the
 // buffer did not serve leaves none.
@@ -298,11 +307,7 @@ TEST(ReadAheadAsRead, KeepsTheBytesTheLastReadServed) {
     fakes::Bytes file = fakes::filled(8192);
     uint64_t now = 0;
     ReadAhead ahead(
-        [&file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
-            const std::size_t n = offset < file.size() ? std::min(count, file.size() - offset) : 0;
-            std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), n, out);
-            return static_cast<int64_t>(n);
-        },
+        reader_of(file),
         [&now] { return now; });
     uint8_t out[100];
     ASSERT_FALSE(ahead.read(0, out, 100));  // the first read goes on its own
@@ -329,11 +334,7 @@ TEST(ReadAheadAsRead, KeepsNothingOnceAWriteHasDroppedTheBuffer) {
     bool sparse = false;  // the first page a hole, once another program has punched it
     uint64_t now = 0;
     ReadAhead ahead(
-        [&file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
-            const std::size_t n = offset < file.size() ? std::min(count, file.size() - offset) : 0;
-            std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), n, out);
-            return static_cast<int64_t>(n);
-        },
+        reader_of(file),
         [&now] { return now; },
         ReadAhead::Holes{[&](uint64_t offset) {
                              return sparse && offset < ReadAhead::alignment ? ReadAhead::alignment
