@@ -168,8 +168,8 @@ private:
     OpenFile open_record(HostFiles::File file, uint8_t access, const std::string& path,
                          const HostFiles::Status& status);
 
-    // The read-ahead of a handle on file, aged by the host's clock.
-    // The read-ahead of an open file, with the host's map of its holes where it has any.
+    // The read-ahead of an open file, aged by the host's clock, with the host's map of its
+    // holes where it has any.
     ReadAhead read_ahead_on(HostFiles::File file, bool holes);
     // The critical-error path for a device-level failure met by an operation whose own
     // critical code is operation_code: true when the call is to be retried.
