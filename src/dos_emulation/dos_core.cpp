@@ -119,8 +119,8 @@ std::size_t DosCore::write_all(HostFiles::File file, const uint8_t* buffer, std:
 }
 
 DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
-    const uint8_t access = mode & 0x07;
-    const uint8_t sharing = mode & 0x70;
+    const uint8_t access = mode & dos_mode::access_bits;
+    const uint8_t sharing = mode & dos_mode::sharing_bits;
     if (access > dos_mode::access_read_write || sharing > dos_mode::sharing_deny_none) {
         return dos_error(dos_err::invalid_access_code);
     }
