@@ -36,7 +36,9 @@ std::string ecode_cause(uint16_t ecode, const HostDos& dos, bool brief) {
         case dos_error_ecode(dos_err::negative_seek): return "position beyond 4 GiB";
         default: break;
     }
-    if (ecode < 0x0100) return "device error (critical error " + std::to_string(ecode) + ")";
+    // Below the ECodes of DOS errors: a critical error's own code, failed.
+    if (ecode < dos_error_ecode(0))
+        return "device error (critical error " + std::to_string(ecode) + ")";
     if (host_error != 0) return dos.host_error_text(host_error);
     return "DOS error " + std::to_string(ecode & 0xFF);
 }
