@@ -55,16 +55,19 @@ LineEditor::Result LineEditor::take_piped(const Key& key) {
             dropping_ = false;
         return Result::editing;
     }
-    const bool typing = key.kind == Key::Kind::character || key.kind == Key::Kind::unmapped;
-    if (typing && line_.size() >= longest_piped_line) {
-        too_long_ = true;
-        dropping_ = true;
-        return Result::ended;
-    }
     // A pipe holds bytes, not keys: a control byte in it (a Backspace, a tab, an escape
     // sequence) edits nothing but is part of the answer sent, which cannot be taken.
     const bool control = key.kind == Key::Kind::other || key.kind == Key::Kind::backspace ||
                          (key.kind == Key::Kind::character && (key.ch < 0x20 || key.ch == 0x7F));
+    const bool typing =
+        control || key.kind == Key::Kind::character || key.kind == Key::Kind::unmapped;
+    // The bytes not taken are the line's too: a line of them alone (NUL's zero bytes) is
+    // too long like any other, and never held a byte at a time.
+    if (typing && line_.size() + untaken_.size() >= longest_piped_line) {
+        too_long_ = true;
+        dropping_ = true;
+        return Result::ended;
+    }
     if (control) return type(Key{Key::Kind::unmapped});
     const Result result = type(key);
     if (result != Result::refused || key.kind != Key::Kind::character) return result;

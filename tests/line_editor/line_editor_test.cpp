@@ -122,6 +122,11 @@ TEST(LineEditor, WhatEachKeyDoesToTheLineAndItsEcho) {
          {F::unreadable, F::none, F::none}},
         {"piped: and any other control byte", 20, std::string("a\x01\0b\x1f\nc\n", 8), true,
          {"ab", "c", ""}, 3, "ab ", {F::unreadable, F::none, F::none}},
+        // Bytes not taken count as the line's too (DOSBox's NUL sends 0 bytes for ever):
+        // such a line ends as too long, never held a byte at a time.
+        {"piped: a longer line of bytes not taken is too long", 20,
+         std::string(300, '\0') + "\nxy\n", true, {"", "xy", ""}, 255, " ",
+         {F::too_long, F::none, F::none}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
