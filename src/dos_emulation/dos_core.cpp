@@ -120,8 +120,8 @@ std::size_t DosCore::write_all(HostFiles::File file, const uint8_t* buffer, std:
 
 DosResult DosCore::open(std::string_view name, uint8_t mode, uint16_t& handle) {
     size_after_write_.reset();
-    const uint8_t access = mode & 0x07;
-    const uint8_t sharing = mode & 0x70;
+    const uint8_t access = mode & dos_mode::access_bits;
+    const uint8_t sharing = mode & dos_mode::sharing_bits;
     if (access > dos_mode::access_read_write || sharing > dos_mode::sharing_deny_none) {
         return dos_error(dos_err::invalid_access_code);
     }
@@ -301,7 +301,7 @@ DosResult DosCore::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
         failed(error, f->path, stopped_by);
         notes_.partial_write = true;
     }
-    if (done > 0 && undo_growth_of_cut_file(*f, at, done)) {
+    if (done > 0 && undo_growth_of_cut_file(*f, at, done, buffer, changed.from)) {
         size_after_write_ = SizeAfterWrite{handle, f->size_seen};
     }
 
@@ -387,13 +387,16 @@ bool DosCore::restore_after_partial_write(OpenFile& f, const std::optional<Kept>
     return done <= kept->count || host_->truncate(f.file, offset + kept->count) == 0;
 }
 
-bool DosCore::undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done) {
+bool DosCore::undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done,
+                                      const uint8_t* left, std::size_t left_count) {
     const uint64_t end = offset + done;
     uint64_t now = 0;
     if (host_->size(f.file, now) != 0) return false;
     if (now >= f.size_seen) {
         f.size_seen = now;
-        return true;
+        // Ending where the file ends, the write may have made a file cut below it just as
+        // long as it was: the bytes the write left alone below it, zeros now, tell.
+        if (now != end || !lost_below(f, offset, left, left_count)) return true;
     }
     // Cut short since its size was seen. Ending where this write ends, the file was cut
     // below it and the write made it long again: everything past where the file's bytes
@@ -410,6 +413,17 @@ bool DosCore::undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t 
     }
     if (host_->truncate(f.file, cut) == 0) f.size_seen = cut;
     return true;
+}
+
+bool DosCore::lost_below(OpenFile& f, uint64_t offset, const uint8_t* left,
+                         std::size_t left_count) {
+    if (left_count == 0) return false;
+    const uint64_t data_end = data_end_below(f, offset);
+    const uint64_t first = offset - left_count;
+    for (uint64_t at = std::max(data_end, first); at < offset; ++at) {
+        if (left[at - first] != 0) return true;
+    }
+    return false;
 }
 
 uint64_t DosCore::data_end_below(OpenFile& f, uint64_t offset) {

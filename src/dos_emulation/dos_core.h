@@ -134,10 +134,15 @@ private:
     // a file that grew; true when the file is again as it was.
     bool restore_after_partial_write(OpenFile& f, const std::optional<Kept>& kept,
                                      uint64_t offset, std::size_t done);
-    // After done bytes landed at offset: notes a file another program cut short since its
+    // After done bytes landed at offset, the left_count bytes at left (just below offset in
+    // the write) left alone as the same: notes a file another program cut short since its
     // size was seen, and takes back what the write made such a file grow by. True when the
     // size was looked at: size_seen is then the file's size after the write.
-    bool undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done);
+    bool undo_growth_of_cut_file(OpenFile& f, uint64_t offset, std::size_t done,
+                                 const uint8_t* left, std::size_t left_count);
+    // Whether the file has lost, as zeros up to offset, a byte of the left_count bytes at
+    // left that lie just below it and are not 0: it was cut below offset.
+    bool lost_below(OpenFile& f, uint64_t offset, const uint8_t* left, std::size_t left_count);
     // A read that came back short met the end of the file at end: noted as a cut when it
     // lies below the size last seen.
     void note_end_met(OpenFile& f, uint64_t end, bool short_read);
@@ -164,8 +169,8 @@ private:
     OpenFile open_record(HostFiles::File file, uint8_t access, const std::string& path,
                          const HostFiles::Status& status);
 
-    // The read-ahead of a handle on file, aged by the host's clock.
-    // The read-ahead of an open file, with the host's map of its holes where it has any.
+    // The read-ahead of an open file, aged by the host's clock, with the host's map of its
+    // holes where it has any.
     ReadAhead read_ahead_on(HostFiles::File file, bool holes);
     // The critical-error path for a device-level failure met by an operation whose own
     // critical code is operation_code: true when the call is to be retried.

@@ -43,8 +43,7 @@ public:
     // The entry path names, following links: 0 and entry, or a host error.
     virtual long entry(const std::string& path, Entry& entry) = 0;
     // Opens an existing file with a DOS access in a DOS sharing mode (dos_mode,
-    // platform/dos_services.h), never
-    // creating or truncating it: 0 and file, or a host
+    // platform/dos_services.h), never creating or truncating it: 0 and file, or a host
     // error (a file another program holds in a way the sharing refuses among them).
     virtual long open(const std::string& path, uint8_t access, uint8_t sharing, File& file) = 0;
     // What an open file is: 0 and status, or a host error.

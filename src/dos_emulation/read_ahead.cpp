@@ -213,6 +213,8 @@ void ReadAhead::drop() {
     size_ = 0;
     at_end_ = false;
     hole_pages_ = 0;
+    // What the last read served is gone with the buffer: its hole pages were never filled.
+    served_start_ = served_end_ = 0;
 }
 
 }  // namespace relevel

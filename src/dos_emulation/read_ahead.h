@@ -38,8 +38,8 @@ public:
     // at the end of the file), or nullopt when the caller is to read them from the file.
     std::optional<std::size_t> read(uint64_t offset, uint8_t* out, std::size_t count);
     // The bytes at offset as the last read served them, when it served all count of them
-    // and nothing but a write has changed the buffer since; else nullptr. Valid until the
-    // next read.
+    // and nothing but a write into the buffer has changed it since (a write that grows the
+    // file drops them); else nullptr. Valid until the next read.
     const uint8_t* as_read(uint64_t offset, std::size_t count);
     // The count bytes at offset when the buffer holds them all and is still young enough
     // to serve reads; else nullptr. Never reads the file.

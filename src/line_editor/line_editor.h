@@ -50,9 +50,9 @@ public:
     // what was sent and never a cut of it, and that a control byte (Backspace, a tab, any
     // other C0 byte or DEL, an escape sequence) edits nothing but spoils the line as a
     // character CP437 lacks does: a piped line is taken whole or not at all. A line that
-    // goes on past longest_piped_line ends at the first character too many, as too long
-    // (LineFault::too_long); the rest of it, up to its Enter, is dropped before the next
-    // line begins.
+    // goes on past longest_piped_line bytes (those not taken counted too) ends at the
+    // first byte too many, as too long (LineFault::too_long); the rest of it, up to its
+    // Enter, is dropped before the next line begins.
     Result take_piped(const Key& key);
 
     // The longest piped line taken, as DOS's buffered input takes (255 bytes and the CR).

@@ -5,6 +5,7 @@
 #include "main_support/report_text.h"
 #include "charset/cp437.h"
 #include "dos_emulation/host_dos.h"
+#include "doslayer/file_layer.h"
 #include "platform/run_time_error.h"
 #include "wcdata/bbs_config.h"
 #include "wcdata/user_database.h"
@@ -21,21 +22,23 @@ std::string counted(long n, const char* one, const char* many) {
 std::string ecode_cause(uint16_t ecode, const HostDos& dos, bool brief) {
     const long host_error = dos.notes().host_error;
     switch (ecode) {
-        case 0x0100 | dos_err::file_not_found: return "not found";
-        case 0x0100 | dos_err::path_not_found: return "folder not found";
-        case 0x0100 | dos_err::too_many_open_files: return "too many open files";
-        case 0x0100 | dos_err::access_denied:
+        case dos_error_ecode(dos_err::file_not_found): return "not found";
+        case dos_error_ecode(dos_err::path_not_found): return "folder not found";
+        case dos_error_ecode(dos_err::too_many_open_files): return "too many open files";
+        case dos_error_ecode(dos_err::access_denied):
             return brief ? "read-only or no permission" : "read-only or permission denied";
-        case 0x0100 | dos_err::sharing_violation:
-        case 0x0100 | dos_err::lock_violation: return "locked by another program";
-        case 0x0100 | dos_err::disk_full: return "disk full";
+        case dos_error_ecode(dos_err::sharing_violation):
+        case dos_error_ecode(dos_err::lock_violation): return "locked by another program";
+        case dos_error_ecode(dos_err::disk_full): return "disk full";
         // DOS meets a write-protected disk as a critical error (code 0), failed: 83.
-        case 0x0100 | dos_err::fail_on_int24:
+        case dos_error_ecode(dos_err::fail_on_int24):
             return dos.notes().write_protected ? "write-protected medium" : "device error";
-        case 0x0100 | dos_err::negative_seek: return "position beyond 4 GiB";
+        case dos_error_ecode(dos_err::negative_seek): return "position beyond 4 GiB";
         default: break;
     }
-    if (ecode < 0x0100) return "device error (critical error " + std::to_string(ecode) + ")";
+    // Below the ECodes of DOS errors: a critical error's own code, failed.
+    if (ecode < dos_error_ecode(0))
+        return "device error (critical error " + std::to_string(ecode) + ")";
     if (host_error != 0) return dos.host_error_text(host_error);
     return "DOS error " + std::to_string(ecode & 0xFF);
 }
@@ -138,9 +141,9 @@ std::string modified_before(const RunState& state, const DosNotes& notes, bool b
     return text;
 }
 
-// A run ended before the pass, in words; brief: in fewer, without the paths.
-// The folder a drive the current folder is not on could be is not guessed: a copy of a
-// folder at the same path on the current drive would be taken for it.
+// Why a name on a drive no folder stands for is left alone, marked. The folder a drive
+// the current folder is not on could be is not guessed: a copy of a folder at the same
+// path on the current drive would be taken for it.
 std::string marked_unmapped_drive(const HostDos& dos, char drive) {
     const std::string d(1, drive);
     return "drive " + d + ": is not the drive of " + folder_path(dos, dos.names().current_dir()) +

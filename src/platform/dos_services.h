@@ -37,6 +37,8 @@ constexpr uint16_t negative_seek = 131;  // a move whose result lies outside 0..
 // The parts of a DOS open mode byte (3Dh): the access in bits 0-2, the sharing mode in bits
 // 4-6, and the two whole modes the program opens its files with.
 namespace dos_mode {
+constexpr uint8_t access_bits = 0x07;
+constexpr uint8_t sharing_bits = 0x70;
 constexpr uint8_t access_read = 0;
 constexpr uint8_t access_write = 1;
 constexpr uint8_t access_read_write = 2;

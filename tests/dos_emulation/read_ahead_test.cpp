@@ -291,6 +291,15 @@ TEST(ChangedSpan, FindsTheFirstAndTheLastByteThatDiffers) {
     }
 }
 
+// Reads of the bytes of file as they are at the time of each read.
+ReadAhead::Reader reader_of(const fakes::Bytes& file) {
+    return [&file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
+        const std::size_t n = offset < file.size() ? std::min(count, file.size() - offset) : 0;
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), n, out);
+        return static_cast<int64_t>(n);
+    };
+}
+
 // The bytes the last read served stay as served, for the write that follows it, even once
 // the buffer has aged and another program has changed them in the file; a read that the
 // buffer did not serve leaves none.
@@ -298,11 +307,7 @@ TEST(ReadAheadAsRead, KeepsTheBytesTheLastReadServed) {
     fakes::Bytes file = fakes::filled(8192);
     uint64_t now = 0;
     ReadAhead ahead(
-        [&file](uint64_t offset, uint8_t* out, std::size_t count) -> int64_t {
-            const std::size_t n = offset < file.size() ? std::min(count, file.size() - offset) : 0;
-            std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), n, out);
-            return static_cast<int64_t>(n);
-        },
+        reader_of(file),
         [&now] { return now; });
     uint8_t out[100];
     ASSERT_FALSE(ahead.read(0, out, 100));  // the first read goes on its own
@@ -319,6 +324,35 @@ TEST(ReadAheadAsRead, KeepsTheBytesTheLastReadServed) {
     // The next read, aged, reads the file again and serves what it holds now.
     ASSERT_EQ(ahead.read(200, out, 100), 100u);
     EXPECT_EQ(ahead.as_read(100, 100), nullptr);
+}
+
+// A write that makes the file longer than the buffer held drops the buffer: the bytes the
+// last read served are no longer kept, least of all the stale ones under a hole page it
+// served as zeros without filling.
+TEST(ReadAheadAsRead, KeepsNothingOnceAWriteHasDroppedTheBuffer) {
+    fakes::Bytes file = fakes::filled(2 * ReadAhead::alignment);
+    bool sparse = false;  // the first page a hole, once another program has punched it
+    uint64_t now = 0;
+    ReadAhead ahead(
+        reader_of(file),
+        [&now] { return now; },
+        ReadAhead::Holes{[&](uint64_t offset) {
+                             return sparse && offset < ReadAhead::alignment ? ReadAhead::alignment
+                                                                            : offset;
+                         },
+                         [&](uint64_t offset) { return offset; }});
+    uint8_t out[100];
+    ASSERT_FALSE(ahead.read(0, out, 100));
+    ASSERT_EQ(ahead.read(100, out, 100), 100u);  // the buffer holds the first page's bytes
+    std::fill_n(file.begin(), ReadAhead::alignment, uint8_t{0});
+    sparse = true;
+    now += ReadAhead::max_age_ms + 1;
+    ASSERT_EQ(ahead.read(200, out, 100), 100u);  // read again: the first page a hole
+    ASSERT_EQ(out[0], 0);
+    const uint8_t tail[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ahead.written(file.size() - 4, tail, sizeof tail);
+    const uint8_t* kept = ahead.as_read(200, 100);
+    ASSERT_EQ(kept, nullptr) << "first byte kept: " << int{kept[0]} << ", served: 0";
 }
 
 }  // namespace

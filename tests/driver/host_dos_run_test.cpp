@@ -589,6 +589,52 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"BetweenTheSizeCheckAndTheWrite", CutCase::before_a_write, 600, 300, 781, 195}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Records of 135 bytes end with the level field, so the rewrite of the last record ends
+// where the file did. Cut below that record between the size check and the write, the
+// file must not be grown back to its old length, zeros and all, and the record counted.
+TEST(HostDosRunCutLast, TheLastShortestRecordCutBeforeItsWriteIsNotWrittenBack) {
+    fakes::TempDir tmp("relevel-cut-last");
+    constexpr std::size_t r = allusers_layout::shortest_record;
+    constexpr std::size_t users = 20;
+    fakes::AllusersSpec spec{.record_length = r};
+    for (std::size_t i = 1; i <= users; ++i)
+        spec.users.push_back({.name = "USER " + std::to_string(i), .level = i == users ? "PREVIEW" : "GUEST"});
+    fakes::write_file(tmp.path(), "MAKEWILD.DAT", fakes::makewild_bytes({.user_dir = "USERS\\"}));
+    fakes::write_file(tmp.path(), "SECLEVEL.DAT",
+                      fakes::seclevel_bytes(std::vector<std::string>{"NEWUSER", "GUEST", "SUPERUSERS"}));
+    const fakes::Bytes before = fakes::allusers_bytes(spec);
+    ASSERT_EQ(before.size(), (users + 1) * r);
+    const fs::path file = tmp.path() / "USERS" / "ALLUSERS.DAT";
+    fakes::write_file(file.parent_path(), "ALLUSERS.DAT", before);
+
+    const off_t kept = static_cast<off_t>(users * r - 100);  // inside the record, below its level
+    bool passing = false;
+    bool cut = false;
+    HostRun run(tmp.path(), {}, [&](HostRun&) {
+        HostIo io = system_io();
+        io.pread = [&](int fd, void* buf, size_t n, off_t off) {
+            // The read-ahead's first block of the user file: the pass has begun.
+            struct stat st {};
+            passing = passing || (n > r && ::fstat(fd, &st) == 0 &&
+                                  st.st_size == static_cast<off_t>(before.size()));
+            return ::pread(fd, buf, n, off);
+        };
+        // The size check of the only match answers the size the file has; then it is cut.
+        io.seek_end = [&](int fd) {
+            const off_t size = ::lseek(fd, 0, SEEK_END);
+            if (passing && !cut) cut = ::ftruncate(fd, kept) == 0;
+            return size;
+        };
+        return io;
+    });
+    EXPECT_EQ(run.run({"preview", "superusers"}), 0);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(fs::file_size(file), static_cast<uintmax_t>(kept)) << "written past the new end";
+    EXPECT_TRUE(fakes::read_file(file) == fakes::Bytes(before.begin(), before.begin() + kept));
+    EXPECT_EQ(run.driver.text_on(18), "NO user records matched PREVIEW");
+    EXPECT_THAT(run.report(), ::testing::HasSubstr("another program cut the file short"));
+}
+
 // Another program moves a copy over the user file during the pass (mv ALLUSERS.NEW
 // ALLUSERS.DAT): the changes go to the file it replaced, so the line after the run says
 // that the file at the path has none of them, and the run fails.

@@ -8,8 +8,8 @@ namespace relevel::dos {
 
 namespace {
 
-constexpr uint8_t access_bits = 0x07;
-constexpr uint8_t read_write_access = 2;
+constexpr uint8_t access_bits = dos_mode::access_bits;
+constexpr uint8_t read_write_access = dos_mode::access_read_write;
 // The heap left beside the read-ahead, for the texts of the summary or of an error, and
 // the largest read-ahead: whole sectors a 16-bit count can move.
 constexpr uint32_t heap_kept = 4096;
@@ -59,7 +59,7 @@ void Int21Dos::version(uint8_t& major, uint8_t& minor) {
 }
 
 DosResult Int21Dos::open(std::string_view name, uint8_t mode, uint16_t& handle) {
-    if (major_ < 3) mode &= 0x07;
+    if (major_ < 3) mode &= access_bits;
     Registers r;
     r.ax = static_cast<uint16_t>(0x3D00 | mode);
     r.dx = offset_of(name.data());
