@@ -205,6 +205,12 @@ DosResult Int21Dos::compare_with_file(uint16_t handle, uint32_t at, const uint8_
 
 DosResult Int21Dos::write(uint16_t handle, const uint8_t* buffer, uint16_t count,
                           uint16_t& moved) {
+    // INT 21h AH=40h with no bytes would cut the file at the position: a write of nothing
+    // writes nothing.
+    if (count == 0) {
+        moved = 0;
+        return dos_ok();
+    }
     if (handle != ahead_handle_) {
         uint32_t at = 0;
         const DosResult result = seek(handle, 1, 0, at);
