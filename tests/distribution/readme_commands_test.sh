@@ -1,7 +1,7 @@
 #!/bin/sh
-# The README's commands (the demo, the installation, the downloads) and the test command
-# of docs/building.md are the entry script's, each runs its make target, and CI runs that
-# test command.   readme_commands_test.sh SOURCE_DIR
+# The README's commands (the demo, the installation, the downloads, the tests) and the
+# test command of docs/building.md are the entry script's, each runs its make target, and
+# CI runs that test command.   readme_commands_test.sh SOURCE_DIR
 set -eu
 src=$1
 tmp=$(mktemp -d)
@@ -15,11 +15,11 @@ first_block() {
 first_block "$src/README.md" >"$tmp/commands"
 [ "$(cat "$tmp/commands")" = "./run.sh demo
 ./run.sh install
-./run.sh dist" ] || fail "the README's first commands are: $(cat "$tmp/commands")"
+./run.sh dist
+./run.sh test" ] || fail "the README's first commands are: $(cat "$tmp/commands")"
 first_block "$src/docs/building.md" >"$tmp/test-command"
 [ "$(cat "$tmp/test-command")" = "./run.sh test" ] ||
   fail "docs/building.md's first command is: $(cat "$tmp/test-command")"
-cat "$tmp/test-command" >>"$tmp/commands"
 
 # A make that only says what it was asked for; the tools are not looked for.
 mkdir "$tmp/bin"
