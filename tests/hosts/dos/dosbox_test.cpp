@@ -196,7 +196,8 @@ ToolResult run_dosbox(const fs::path& home, const fs::path& drive, const std::st
     std::ofstream(conf) << "[sdl]\noutput=surface\n[dosbox]\nmachine=" << machine
                         << "\n[cpu]\ncycles=" << cycles
                         << "\n[mixer]\nnosound=true\n[autoexec]\nmount c \"" << drive.string()
-                        << "\"\n" << image_mount << "c:\ncall C:\\RUN.BAT\nexit\n";
+                        << "\"\n" << (image_mount.empty() ? "" : image_mount + "\n")
+                        << "c:\ncall C:\\RUN.BAT\nexit\n";
     std::vector<std::string> args;
     if (as_nobody && geteuid() == 0) {
         give_to_nobody(drive);
@@ -211,9 +212,9 @@ ToolResult run_dosbox(const fs::path& home, const fs::path& drive, const std::st
 }
 
 // Where the BBS lies in DOSBox: the folder mounted as C:, or a disk image that
-// imgmount mounts (its autoexec line) as another drive.
+// imgmount mounts as another drive (in DOSBox-X from RUN.BAT, the image on C:).
 struct BbsDrive {
-    std::string image_mount;  // empty: the BBS is on C:
+    std::string image_mount;  // the imgmount command; empty: the BBS is on C:
     char letter = 'C';
 };
 
@@ -288,6 +289,7 @@ protected:
              {"RELEVEL.EXE", "SCRDUMP.EXE", "KEYSTUFF.EXE", "VIDMODE.COM", "BREAKAT.COM"})
             fs::copy_file(dos_dir / program, drive / program);
         std::string batch = "@echo off\r\nC:\\SCRDUMP.EXE C:\\BEFORE.DMP -\r\n" + c.setup;
+        if (c.dosbox_x && !bbs.image_mount.empty()) batch += bbs.image_mount + "\r\n";
         if (bbs.letter != 'C') batch += std::string(1, bbs.letter) + ":\r\n";
         batch += "cd \\WC30\r\n";
         if (c.input == Input::nul) {
@@ -499,13 +501,15 @@ const DosCase cases[] = {
 // FAT16 partition (clusters of 2 KiB). The emulator's FAT driver may drop a write it
 // reports done (after a move to the end of a file whose length is whole clusters): a
 // record counted as modified must be on the image. ALLUSERS.DAT there must hold the
-// Linux build's bytes, and the summary must count the records that changed.
+// Linux build's bytes, and the summary must count the records that changed. DOSBox-X
+// runs the cases on a cluster boundary too, its own FAT driver on the same images.
 struct ImageCase {
     const char* name;
     bool floppy;
     int users;
     int record_length;
     bool on_cluster_boundary;  // the file's length is a whole number of clusters
+    bool dosbox_x = false;     // in DOSBox-X, the image on drive C:, instead of DOSBox
 };
 
 const ImageCase image_cases[] = {
@@ -533,15 +537,16 @@ ToolResult disk_tool(const fs::path& rc, std::vector<std::string> args) {
 }
 
 // Makes the image with the files of bbs/WC30 in its \WC30; rc gets mtools' drive X: on
-// its file system, where gets the drive DOSBox mounts it as.
+// its file system, where gets the drive DOSBox mounts it as, the image named there as
+// mount_path.
 void make_image(const ImageCase& c, const fs::path& image, const fs::path& rc,
-                const fs::path& bbs, BbsDrive& where) {
+                const fs::path& bbs, const std::string& mount_path, BbsDrive& where) {
     const std::string quoted = "\"" + image.string() + "\"";
     if (c.floppy) {
         const ToolResult r = disk_tool(rc, {"mkfs.fat", "-C", image.string(), "1440"});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         std::ofstream(rc) << "drive x: file=" << quoted << "\n";
-        where = {"imgmount a " + quoted + " -t floppy\n", 'A'};
+        where = {"imgmount a " + mount_path + " -t floppy", 'A'};
     } else {
         std::ofstream(image, std::ios::binary).close();
         fs::resize_file(image, std::uintmax_t{disk_sectors} * 512);
@@ -560,8 +565,8 @@ void make_image(const ImageCase& c, const fs::path& image, const fs::path& rc,
         }
         std::ofstream(rc) << "drive x: file=" << quoted << " offset=" << partition_start * 512
                           << "\n";
-        where = {"imgmount d " + quoted + " -size 512,63,16," + std::to_string(disk_cylinders) +
-                     " -t hdd -fs fat\n",
+        where = {"imgmount d " + mount_path + " -size 512,63,16," +
+                     std::to_string(disk_cylinders) + " -t hdd -fs fat",
                  'D'};
     }
     ToolResult r = disk_tool(rc, {"mmd", "x:/WC30"});
@@ -578,12 +583,14 @@ class DosBoxImageRun : public ::testing::TestWithParam<ImageCase>, protected Dos
 
 TEST_P(DosBoxImageRun, CountsOnlyWhatLandedOnTheImage) {
     const ImageCase& ic = GetParam();
+    if (ic.dosbox_x && !dosbox_x_missing().empty()) GTEST_SKIP() << dosbox_x_missing();
     const int cluster = ic.floppy ? 512 : 2048;
     ASSERT_EQ((ic.users + 1) * ic.record_length % cluster == 0, ic.on_cluster_boundary);
-    const DosCase c{ic.name,
-                    sample_with({"--users", std::to_string(ic.users), "--record-length",
-                                 std::to_string(ic.record_length), "--user-dir", "\\WC30\\"}),
-                    donor_patron};
+    DosCase c{ic.name,
+              sample_with({"--users", std::to_string(ic.users), "--record-length",
+                           std::to_string(ic.record_length), "--user-dir", "\\WC30\\"}),
+              donor_patron};
+    c.dosbox_x = ic.dosbox_x;
     const fs::path linux_drive = tmp.path() / "linux" / "C";
     const fs::path dos_drive = tmp.path() / "dos" / "C";
     const fs::path bbs = tmp.path() / "bbs";
@@ -591,10 +598,14 @@ TEST_P(DosBoxImageRun, CountsOnlyWhatLandedOnTheImage) {
     ASSERT_NO_FATAL_FAILURE(c.make(linux_drive));
     ASSERT_NO_FATAL_FAILURE(c.make(bbs));
     const Bytes original = fakes::read_file(linux_drive / "WC30" / "ALLUSERS.DAT");
-    const fs::path image = tmp.path() / "disk.img";
+    // DOSBox-X mounts an image from one of its drives: the image goes in with drive C:'s
+    // files and comes back with them.
+    const fs::path image = ic.dosbox_x ? dos_drive / "DISK.IMG" : tmp.path() / "disk.img";
     const fs::path rc = tmp.path() / "mtoolsrc";
     BbsDrive where;
-    ASSERT_NO_FATAL_FAILURE(make_image(ic, image, rc, bbs, where));
+    ASSERT_NO_FATAL_FAILURE(make_image(ic, image, rc, bbs,
+                                       ic.dosbox_x ? "C:\\DISK.IMG" : "\"" + image.string() + "\"",
+                                       where));
 
     int linux_status = -1;
     const TextScreen linux_screen = run_linux(linux_drive, c, linux_status);
@@ -624,10 +635,30 @@ TEST_P(DosBoxImageRun, CountsOnlyWhatLandedOnTheImage) {
     EXPECT_EQ(summary, std::to_string(changed) + " user records modified.");
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, DosBoxImageRun, ::testing::ValuesIn(image_cases),
-                         [](const ::testing::TestParamInfo<ImageCase>& info) {
-                             return std::string(info.param.name);
-                         });
+// The cases on a cluster boundary, where DOSBox's FAT driver lost writes, in DOSBox-X.
+ImageCase image_in_dosbox_x(std::string_view name) {
+    for (ImageCase c : image_cases)
+        if (name == c.name) {
+            c.dosbox_x = true;
+            return c;
+        }
+    std::abort();  // a case of that name is in the table
+}
+const ImageCase dosbox_x_image_cases[] = {
+    image_in_dosbox_x("FloppyRecordsOf135OnAClusterBoundary"),
+    image_in_dosbox_x("FloppyRecordsOf1024"),
+    image_in_dosbox_x("HardDiskRecordsOf1024OnAClusterBoundary"),
+    image_in_dosbox_x("HardDiskRecordsOf135OnAClusterBoundary"),
+};
+
+void PrintTo(const ImageCase& c, std::ostream* out) { *out << c.name; }
+
+std::string image_case_name(const ::testing::TestParamInfo<ImageCase>& info) {
+    return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Images, DosBoxImageRun, ::testing::ValuesIn(image_cases), image_case_name);
+INSTANTIATE_TEST_SUITE_P(DosBoxXImages, DosBoxImageRun, ::testing::ValuesIn(dosbox_x_image_cases),
+                         image_case_name);
 
 // The records of two copies of ALLUSERS.DAT that differ.
 std::size_t records_changed(const Bytes& before, const Bytes& after) {
