@@ -76,18 +76,30 @@ void show_record(RunState& state, const UserRecordView& view) {
     print_with_tail(console, view.security_level, level_tail);
 }
 
-[[noreturn]] void summary(RunState& state) {
-    state.exit_status = exit_status::converted;
+// The count of the records modified: " 1 user record", " 2 user records".
+std::string modified_records(int32_t count) {
+    return basic_number_text(count) + " user record" + (count == 1 ? "" : "s");
+}
+
+// The account of the pass in the summary's rows and colours: first on row 18, then, when
+// there is one, second on row 20.
+void show_account(RunState& state, const std::string& first, const std::string& second) {
     Console& console = state.platform.console;
     console.move_to_row(18);
     set_colour(state.screen, 15, 0);
+    show_message(state.screen, first);
+    if (second.empty()) return;
+    console.move_to_row(20);
+    show_message(state.screen, second);
+}
+
+[[noreturn]] void summary(RunState& state) {
+    state.exit_status = exit_status::converted;
     if (state.modified_count == 0) {
-        show_message(state.screen, "NO user records matched " + state.old_level);
+        show_account(state, "NO user records matched " + state.old_level, {});
     } else {
-        show_message(state.screen, basic_number_text(state.modified_count) + " user record" +
-                                       (state.modified_count == 1 ? "" : "s") + " modified.");
-        console.move_to_row(20);
-        show_message(state.screen, "IMPORTANT: You MUST run WCREPAIR to correct USER record KEYS");
+        show_account(state, modified_records(state.modified_count) + " modified.",
+                     "IMPORTANT: You MUST run WCREPAIR to correct USER record KEYS");
     }
     program_end(state);
 }
@@ -97,19 +109,11 @@ void show_record(RunState& state, const UserRecordView& view) {
 // made again (the records already converted no longer match, so a second run takes only
 // the rest), then WCREPAIR once anything changed.
 [[noreturn]] void tell_interruption(RunState& state, int signal) {
-    Console& console = state.platform.console;
-    console.move_to_row(18);
-    set_colour(state.screen, 15, 0);
     const std::string before = " modified before the run was interrupted.";
     if (state.modified_count == 0) {
-        show_message(state.screen, "NO user records" + before);
-        console.move_to_row(20);
-        show_message(state.screen, "Run RELEVEL again with the same answers.");
+        show_account(state, "NO user records" + before, "Run RELEVEL again with the same answers.");
     } else {
-        show_message(state.screen, basic_number_text(state.modified_count) + " user record" +
-                                       (state.modified_count == 1 ? "" : "s") + before);
-        console.move_to_row(20);
-        show_message(state.screen,
+        show_account(state, modified_records(state.modified_count) + before,
                      "Run RELEVEL again with the same answers, then you MUST run WCREPAIR");
     }
     raise_signal_end(signal);

@@ -141,6 +141,12 @@ std::string modified_before(const RunState& state, const DosNotes& notes, bool b
     return text;
 }
 
+// The file's own name of a DOS name: its last component, or the whole name when it has none.
+std::string file_name_of(const std::string& dos_name) {
+    const std::vector<std::string> parts = parse_dos_name(dos_name).components;
+    return cp437_text_to_utf8(parts.empty() ? dos_name : parts.back());
+}
+
 // Why a name on a drive no folder stands for is left alone, marked. The folder a drive
 // the current folder is not on could be is not guessed: a copy of a folder at the same
 // path on the current drive would be taken for it.
@@ -156,17 +162,15 @@ std::string ended_before_pass(const RunState& state, const HostDos& dos, bool br
     const DosNotes& notes = dos.notes();
     const std::string name = cp437_text_to_utf8(notes.dos_name);
     if (notes.unmapped_drive != 0 && brief) {
-        const std::vector<std::string>& parts = parse_dos_name(notes.dos_name).components;
-        const std::string file = parts.empty() ? name : cp437_text_to_utf8(parts.back());
+        const std::string file = file_name_of(notes.dos_name);
         const std::string d(1, notes.unmapped_drive);
         return file + " is on drive " + d + ":; nothing changed -- set RELEVEL_DRIVE_" + d;
     }
     if (notes.unmapped_drive != 0)
         return name + ": " + marked_unmapped_drive(dos, notes.unmapped_drive);
     if (!notes.rivals.empty() && brief) {
-        // The file's own name: the DOS name's folders are what the rivals differ in.
-        const std::vector<std::string>& parts = parse_dos_name(notes.dos_name).components;
-        const std::string file = parts.empty() ? name : cp437_text_to_utf8(parts.back());
+        // The file's own name alone: the DOS name's folders are what the rivals differ in.
+        const std::string file = file_name_of(notes.dos_name);
         const std::string text = file + " matches " + std::to_string(notes.rivals.size()) +
                                  " files; nothing changed -- ";
         const char drive = notes.rivals_drive;

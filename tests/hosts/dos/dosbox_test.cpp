@@ -496,6 +496,24 @@ const DosCase cases[] = {
      "cga", 0, false, "C:\\VIDMODE.COM 1\r\n"},
 };
 
+// The records of two copies of ALLUSERS.DAT that differ.
+std::size_t records_changed(const Bytes& before, const Bytes& after) {
+    namespace al = allusers_layout;
+    if (before.size() != after.size() || before.size() < al::header_length) return SIZE_MAX;
+    const std::size_t r = before[al::record_length_offset] | before[al::record_length_offset + 1] << 8;
+    std::size_t changed = 0;
+    for (std::size_t at = r; at + r <= before.size(); at += r)
+        if (!std::equal(before.begin() + static_cast<std::ptrdiff_t>(at),
+                        before.begin() + static_cast<std::ptrdiff_t>(at + r),
+                        after.begin() + static_cast<std::ptrdiff_t>(at)))
+            ++changed;
+    return changed;
+}
+
+std::string row_of(const TextScreen& s, int row) {
+    return std::string(s.chars.begin() + (row - 1) * 80, s.chars.begin() + row * 80);
+}
+
 // The BBS on a FAT disk image that DOSBox mounts with imgmount, made with mkfs.fat and
 // mtools: a 1.44 MB floppy (FAT12, clusters of one 512-byte sector) or a hard disk of one
 // FAT16 partition (clusters of 2 KiB). The emulator's FAT driver may drop a write it
@@ -621,17 +639,13 @@ TEST_P(DosBoxImageRun, CountsOnlyWhatLandedOnTheImage) {
     const Bytes dos_file = fakes::read_file(dos_file_path);
     EXPECT_TRUE(linux_file == dos_file) << "ALLUSERS.DAT on the image differs from the Linux build's";
     ASSERT_EQ(dos_file.size(), original.size());
-    const std::size_t length = static_cast<std::size_t>(ic.record_length);
-    int changed = 0;
-    for (std::size_t at = length; at + length <= original.size(); at += length)
-        if (!std::equal(original.begin() + at, original.begin() + at + length, dos_file.begin() + at))
-            ++changed;
+    const std::size_t changed = records_changed(original, dos_file);
     // Row 18 without the frame's sides.
-    std::string summary(dos.screen.chars.begin() + 17 * 80, dos.screen.chars.begin() + 18 * 80);
+    std::string summary = row_of(dos.screen, 18);
     const char* frame_and_space = "\xBA ";
     summary.erase(0, summary.find_first_not_of(frame_and_space));
     summary.erase(summary.find_last_not_of(frame_and_space) + 1);
-    EXPECT_GT(changed, 0);
+    EXPECT_GT(changed, 0u);
     EXPECT_EQ(summary, std::to_string(changed) + " user records modified.");
 }
 
@@ -659,24 +673,6 @@ std::string image_case_name(const ::testing::TestParamInfo<ImageCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Images, DosBoxImageRun, ::testing::ValuesIn(image_cases), image_case_name);
 INSTANTIATE_TEST_SUITE_P(DosBoxXImages, DosBoxImageRun, ::testing::ValuesIn(dosbox_x_image_cases),
                          image_case_name);
-
-// The records of two copies of ALLUSERS.DAT that differ.
-std::size_t records_changed(const Bytes& before, const Bytes& after) {
-    namespace al = allusers_layout;
-    if (before.size() != after.size() || before.size() < al::header_length) return SIZE_MAX;
-    const std::size_t r = before[al::record_length_offset] | before[al::record_length_offset + 1] << 8;
-    std::size_t changed = 0;
-    for (std::size_t at = r; at + r <= before.size(); at += r)
-        if (!std::equal(before.begin() + static_cast<std::ptrdiff_t>(at),
-                        before.begin() + static_cast<std::ptrdiff_t>(at + r),
-                        after.begin() + static_cast<std::ptrdiff_t>(at)))
-            ++changed;
-    return changed;
-}
-
-std::string row_of(const TextScreen& s, int row) {
-    return std::string(s.chars.begin() + (row - 1) * 80, s.chars.begin() + row * 80);
-}
 
 // A Ctrl-C or a Ctrl-Break (BREAKAT.COM) at a set point of the run: in the middle of the
 // pass, the run ends at the next record, and the screen's count, in the summary's rows, is
