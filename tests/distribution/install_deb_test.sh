@@ -26,8 +26,10 @@ while IFS='|' read -r uid fakes want line; do
   mkdir "$tmp/bin"
   printf '#!/bin/sh\necho %s\n' "$uid" >"$tmp/bin/id"
   for tool in $fakes; do cp "$tmp/fake-$tool" "$tmp/bin/$tool"; done
-  for tool in dirname basename mktemp tail rm; do ln -s "$(command -v $tool)" "$tmp/bin/$tool"; done
+  # The fakes made executable before the links to the system's tools join them: a chmod
+  # through a link would change (or, as a user, fail on) the system's own file.
   chmod +x "$tmp/bin"/*
+  for tool in dirname basename mktemp tail rm; do ln -s "$(command -v $tool)" "$tmp/bin/$tool"; done
   status=0
   PATH=$tmp/bin "$sh" "$script" "$tmp/build/../build/relevel_1.0.0_amd64.deb" >"$tmp/out" 2>&1 ||
     status=$?
